@@ -36,6 +36,12 @@ class QuietPlatform final : public Platform {
   std::optional<TypedLine> console_read_line() override { return TypedLine{answers[next_++ % answers.size()]}; }
   void console_run_command(std::string_view) override {}
   void console_note(std::string_view) override {}
+  int ending_signal() const override { return 0; }
+  // No protocol: the data folder does not exist.
+  bool protocol_open(const std::filesystem::path&) override { return false; }
+  bool protocol_is_open() const override { return false; }
+  std::optional<std::string> protocol_append(std::string_view) override { return std::nullopt; }
+  ProtocolEnd protocol_close() override { return {}; }
   std::filesystem::path data_folder() const override { return "/nonexistent/orva-bench"; }
   LocalDate clock_local_date() override { return {2026, 12, 10}; }
   LocalTime clock_local_time() override { return {10, 0, 0, 0}; }

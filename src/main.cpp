@@ -10,7 +10,13 @@
 int main() {
   // Before any file is opened: none may take the place of a standard descriptor.
   orva::process_setup();
-  orva::TerminalPlatform platform(std::make_unique<orva::CairoCanvas>(orva::data_folder_from_environment() / "PLOTS"));
-  orva::DiveState state;
-  return orva::command_shell(state, platform);
+  int status;
+  {
+    orva::TerminalPlatform platform(std::make_unique<orva::CairoCanvas>(orva::data_folder_from_environment() / "PLOTS"));
+    orva::DiveState state;
+    status = orva::command_shell(state, platform);
+  }
+  // A run that an ending signal ended ends by it, once its end is done.
+  if (const int signal = orva::noted_signal()) orva::end_by_signal(signal);
+  return status;
 }

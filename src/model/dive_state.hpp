@@ -1,15 +1,12 @@
 // The one state of the system: environment, gas, physiology, profile
 // position, the 16 tissue compartments of nitrogen and helium, the two
 // coefficient matrices, gradient factors, oxygen exposure, switches and the
-// protocol file. The command shell owns the one instance and hands it to
+// protocol's name and comment (the platform keeps the file itself). The command shell owns the one instance and hands it to
 // every handler by reference.
 #pragma once
 
 #include <array>
-#include <memory>
 #include <string>
-
-#include "platform/protocol_append.hpp"
 
 namespace orva {
 
@@ -72,8 +69,6 @@ struct ProtocolFileState {
   std::string PROTMODE = std::string(1, '\0');
   std::string PROTNAME = std::string(8, '\0');
   std::string COMMENT = std::string(70, '\0');
-  // The protocol file, connected from the protocol start to the program end.
-  std::shared_ptr<AppendFile> file = std::make_shared<AppendFile>();
   // A failed protocol write is told once a run.
   bool protocol_fault_told = false;
 };

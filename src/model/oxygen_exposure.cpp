@@ -6,7 +6,6 @@
 #include "model/kernel.hpp"
 #include "platform/console.hpp"
 #include "platform/files.hpp"
-#include "platform/protocol_append.hpp"
 
 namespace orva {
 namespace {
@@ -49,6 +48,10 @@ namespace {
 // the file is lost, but not in silence: the first such failure of the run is
 // told on the screen; later records are still tried.
 constexpr const char* PROTOCOL_NOT_WRITTEN = R"(" ", " Protokoll ", A, ".TXT nicht geschrieben: ", A)";
+// Records that another process's lock kept waiting to the end of the run are
+// appended without it; the end says how many.
+constexpr const char* PROTOCOL_WITHOUT_LOCK =
+    R"f(" ", " Protokoll ", A, ".TXT: ", A, " records appended without the lock (held by another process)")f";
 
 void tell_protocol_fault(DiveState& st, Platform& p, const std::optional<std::string>& fault) {
   if (fault && !st.protocol_fault_told) {
@@ -59,23 +62,17 @@ void tell_protocol_fault(DiveState& st, Platform& p, const std::optional<std::st
 
 void file_write(DiveState& st, Platform& p, std::string_view format, std::initializer_list<Value> values) {
   Record rec = format_record(format, values);
-  for (const std::string& line : rec.lines) tell_protocol_fault(st, p, st.file->write_record(line));
+  for (const std::string& line : rec.lines) tell_protocol_fault(st, p, p.protocol_append(line));
 }
 
-// The protocol file opened, with the words that name what an ending signal
-// finds unwritten.
-bool open_protocol_file(DiveState& st, Platform& p) {
-  if (!st.file->open(prot_file(p, st.PROTNAME + ".TXT"))) return false;
-  st.file->set_not_written_line(format_record(PROTOCOL_NOT_WRITTEN, {st.PROTNAME, std::string()}).lines.front());
-  return true;
-}
+bool open_protocol_file(DiveState& st, Platform& p) { return p.protocol_open(prot_file(p, st.PROTNAME + ".TXT")); }
 
 // The file stays connected from the protocol start on. When the start could
 // not open it, every record tries again; a record that then gets the file
 // lands at its end, behind whatever it already holds, without a header.
 bool open_protocol(DiveState& st, Platform& p) {
   st.PROTNAME = PROTOCOL_NAME;
-  if (st.file->is_open()) return true;
+  if (p.protocol_is_open()) return true;
   return open_protocol_file(st, p);
 }
 
@@ -90,6 +87,8 @@ void protocol_start(DiveState& st, Platform& p) {
   try {
     st.COMMENT = ask_text(p, R"(" ", " Kommentar / Comment: ", $)", 70, 70);
   } catch (const EndOfInput&) {
+    // An ending signal writes no header: the run ends where it is.
+    if (p.ending_signal() != 0) throw;
     st.COMMENT = parse_text("", 70, 70);
     input_ended = true;
   }
@@ -108,19 +107,10 @@ void protocol_start(DiveState& st, Platform& p) {
 }  // namespace
 
 void protocol_close(DiveState& st, Platform& p) {
-  AppendFile::End end = st.file->finish();
+  const ProtocolEnd end = p.protocol_close();
   tell_protocol_fault(st, p, end.fault);
-  if (!end.unwritten.empty()) {
-    const std::size_t lost = p.console_texts_lost();
-    write(p, PROTOCOL_NOT_WRITTEN, {st.PROTNAME, kept_records_reason(end.unwritten.size())});
-    // A record is no longer kept once the screen shows it: an ending signal
-    // until then names it, or appends it, and never one already shown.
-    if (p.console_texts_lost() == lost)
-      p.console_write_lines_shown(end.unwritten, [&] { st.file->kept_record_shown(); });
-    // Where no screen showed them, nobody is left to tell.
-    st.file->append_kept_without_turn();
-  }
-  st.file->close();
+  if (end.appended_without_lock > 0)
+    write(p, PROTOCOL_WITHOUT_LOCK, {st.PROTNAME, std::to_string(end.appended_without_lock)});
 }
 
 namespace {

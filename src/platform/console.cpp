@@ -2,7 +2,18 @@
 
 namespace orva {
 
+namespace {
+
+// An ending signal stops the dialogue at its next write or read: the command
+// that runs is left where it is, and the run ends as at the end of the input.
+void stop_at_signal(Platform& p) {
+  if (p.console_stops()) throw EndOfInput{};
+}
+
+}  // namespace
+
 void write(Platform& p, std::string_view format, std::span<const Value> values) {
+  stop_at_signal(p);
   Record rec = format_record(format, values);
   for (size_t i = 0; i < rec.lines.size(); ++i) {
     if (i + 1 == rec.lines.size() && rec.open)
@@ -10,6 +21,7 @@ void write(Platform& p, std::string_view format, std::span<const Value> values) 
     else
       p.console_write_line(rec.lines[i]);
   }
+  stop_at_signal(p);
 }
 
 namespace {

@@ -13,8 +13,8 @@
 
 namespace orva {
 
-// Thrown by every read when the input has ended; the shell then ends the
-// program as Q does.
+// Thrown by every read when the input has ended, and by every read and write
+// of the dialogue once an ending signal came; the shell then ends the run.
 struct EndOfInput {};
 
 // One write statement: the lines of the record, the last left open when the

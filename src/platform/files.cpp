@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -15,7 +14,6 @@
 #include <string>
 
 #include "platform/file_io.hpp"
-#include "platform/process.hpp"
 
 namespace orva {
 namespace {
@@ -104,23 +102,35 @@ void keep_owner_and_group(int fd, const struct stat& old) {
 // file it becomes: created here and now (an existing file or link of its
 // name is never opened, another name is tried instead), locked for as long
 // as it exists (a file another W is removing at this moment is passed
-// over), and removed by an interrupt or a termination signal before it takes
-// its name, and when it never does.
+// over), and removed when it never takes its name. An ending signal only
+// notes itself (process.cpp): the write goes on to its end, and the file
+// takes its name or is removed before the run looks at the note.
 class TemporaryFile {
  public:
+  TemporaryFile() = default;
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+  ~TemporaryFile() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+
   // False with errno set when no temporary file could be made.
   bool create(const std::filesystem::path& beside) {
     const std::filesystem::path folder = beside.parent_path();
     for (int attempt = 0; attempt < 100 && out_.fd < 0; ++attempt) {
-      out_.fd = file_.create(folder / ("." + beside.filename().string() + "." + std::to_string(::getpid()) + "-" +
-                                       std::to_string(attempt)));
+      const std::filesystem::path path =
+          folder / ("." + beside.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(attempt));
+      out_.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (out_.fd < 0 && errno != EEXIST) return false;
-      if (out_.fd >= 0 && !lock_at_once(out_.fd) && errno == EWOULDBLOCK) {
-        file_.remove();
+      if (out_.fd < 0) continue;
+      if (!lock_at_once(out_.fd) && errno == EWOULDBLOCK) {
+        ::unlink(path.c_str());
         ::close(out_.fd);
         out_.fd = -1;
         errno = EEXIST;
+        continue;
       }
+      path_ = path;
     }
     if (out_.fd < 0) return false;
     // The lock lasts until the file takes its name, beyond the close that
@@ -147,17 +157,49 @@ class TemporaryFile {
     return error;
   }
 
-  SignalGuardedFile& file() { return file_; }
+  // Renames it into place; false with errno set, the file then still held.
+  bool rename_to(const std::filesystem::path& target) {
+    if (::rename(path_.c_str(), target.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+  // Gives it the target name where nothing stands under it, never in place
+  // of another file; false with errno set (EEXIST when the name is taken),
+  // the file then still held.
+  bool rename_to_new(const std::filesystem::path& target) {
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS) return false;
+      // A file system that cannot rename without replacing: a second name,
+      // which is never given where one stands, then the temporary one goes.
+      if (::link(path_.c_str(), target.c_str()) == 0) {
+        ::unlink(path_.c_str());
+      } else {
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
+        // Nor links: the name is taken by a new empty file, which the file
+        // then replaces.
+        const int taken = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (taken < 0) return false;
+        ::close(taken);
+        if (::rename(path_.c_str(), target.c_str()) != 0) {
+          const int error = errno;
+          ::unlink(target.c_str());
+          errno = error;
+          return false;
+        }
+      }
+    }
+    path_.clear();
+    return true;
+  }
 
  private:
   // Removed before its lock ends.
   Descriptor out_{-1}, lock_holder_{-1};
-  SignalGuardedFile file_;
+  std::filesystem::path path_;
 };
 
 }  // namespace
-
-void (*file_write_test_hook)() = nullptr;
 
 std::filesystem::path prot_file(const Platform& p, std::string_view name) {
   return p.data_folder() / "PROT" / std::string(name);
@@ -238,8 +280,7 @@ FileWrite file_replace(const std::filesystem::path& path, const std::vector<std:
   std::string text;
   for (const std::string& line : lines) text += line + "\n";
   int error = tmp.write_whole(text, like);
-  if (error == 0 && file_write_test_hook) file_write_test_hook();
-  if (error == 0 && !tmp.file().rename_to(path)) error = errno;
+  if (error == 0 && !tmp.rename_to(path)) error = errno;
   if (error == 0) return {};
   return failed(os_reason(error));
 }
@@ -250,10 +291,9 @@ NewFile file_write_new(const std::filesystem::path& folder, std::string_view nam
   TemporaryFile tmp;
   if (!tmp.create(folder / std::string(name))) return {folder / numbered(first), os_reason(errno)};
   if (const int error = tmp.write_whole(data, nullptr)) return {folder / numbered(first), os_reason(error)};
-  if (file_write_test_hook) file_write_test_hook();
   for (int n = first; n < end; ++n) {
     const std::filesystem::path path = folder / numbered(n);
-    if (tmp.file().rename_to_new(path)) return {path, ""};
+    if (tmp.rename_to_new(path)) return {path, ""};
     if (errno != EEXIST) return {path, os_reason(errno)};
   }
   return {folder, "no free name"};

@@ -64,8 +64,7 @@ struct FileWrite {
 // owner and group (as far as the writer may set them) and is renamed into
 // place, so a failed write never leaves a half-written file where a good
 // one was. The temporary file is locked while it exists, removed on every
-// failure, and by an interrupt or a termination signal before the program
-// ends; the temporary files of this name that ended runs left behind (their
+// failure; the temporary files of this name that ended runs left behind (their
 // lock free, unwritten for a while) are removed first.
 FileWrite file_replace(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
@@ -85,8 +84,4 @@ struct NewFile {
 NewFile file_write_new(const std::filesystem::path& folder, std::string_view name, std::string_view data,
                        int first, int end, const std::function<std::string(int)>& numbered);
 
-// For tests only, never set by the program: called by file_replace and
-// file_write_new once the new text is in its temporary file, just before it
-// takes its name.
-extern void (*file_write_test_hook)();
 }  // namespace orva

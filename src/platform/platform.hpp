@@ -5,9 +5,7 @@
 
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 
@@ -34,6 +32,12 @@ struct TypedLine {
   bool cut = false;
 };
 
+// What the end of a run's protocol tells.
+struct ProtocolEnd {
+  std::optional<std::string> fault;      // the reason the file refused the last records
+  std::size_t appended_without_lock = 0;  // records another process's lock kept waiting to the end
+};
+
 class Platform {
  public:
   virtual ~Platform() = default;
@@ -48,23 +52,23 @@ class Platform {
   virtual void console_run_command(std::string_view line) = 0;
   // A note for the user outside the dialogue (standard error).
   virtual void console_note(std::string_view text) = 0;
-  // How many of the lines and prompts written so far reached no screen: the
-  // output goes nowhere (the null device), or the write failed (its reader
-  // gone, a hang-up).
-  virtual std::size_t console_texts_lost() const { return 0; }
-  // Writes the lines one at a time, as console_write_line does, until one
-  // reaches no screen. `shown` is called for each line that reached the
-  // screen whole, and an ending signal comes either before the line reaches
-  // the screen or after its `shown`, never in between: what the signal's work
-  // finds not shown stands nowhere on the screen whole.
-  virtual void console_write_lines_shown(std::span<const std::string> lines, const std::function<void()>& shown) {
-    for (const std::string& line : lines) {
-      const std::size_t lost = console_texts_lost();
-      console_write_line(line);
-      if (console_texts_lost() != lost) return;
-      shown();
-    }
-  }
+  // The ending signal (an interrupt, a hangup, a termination) that came,
+  // 0 while none did. The dialogue then ends as at the end of the input.
+  virtual int ending_signal() const = 0;
+  // From the start of the run's end on, the dialogue writes the end's lines
+  // and no longer stops at an ending signal.
+  void console_begin_end() { ending_ = true; }
+  bool console_stops() const { return !ending_ && ending_signal() != 0; }
+
+  // The protocol file: opened for appending, a missing file created; false
+  // when it cannot be opened.
+  virtual bool protocol_open(const std::filesystem::path& path) = 0;
+  virtual bool protocol_is_open() const = 0;
+  // Appends the record as one line; the reason when the file refused it.
+  virtual std::optional<std::string> protocol_append(std::string_view record) = 0;
+  // The end of the run's protocol: the records that waited for the lock are
+  // appended, and the file is closed.
+  virtual ProtocolEnd protocol_close() = 0;
 
   // The data folder (C:\ORVA\ of the system); its PROT folder holds the files.
   virtual std::filesystem::path data_folder() const = 0;
@@ -74,6 +78,9 @@ class Platform {
   virtual double clock_process_seconds() = 0;
 
   virtual Graphics& graphics() = 0;
+
+ private:
+  bool ending_ = false;
 };
 
 }  // namespace orva

@@ -1,24 +1,55 @@
+// The process, its ending signals and its waits.
+//
+// An interrupt (Ctrl-C), a hangup or a termination signal ends a run, but
+// never in the middle of what it is doing: a protocol record half appended,
+// a state file half renamed, a screen line half written. So the handler of
+// these three signals only notes which one came first, in a volatile
+// sig_atomic_t, and returns (SA_RESTART: no call but a wait sees it). The
+// work happens in ordinary code. Every point where the program can block
+// looks at the note and returns: reading a typed line, the wait for Enter
+// after a plot (a read too), a screen write that finds the screen full or
+// stopped, the sleep between tries for the protocol's lock, and the wait for
+// a command of the shell escape. The dialogue then ends as at the end of the
+// input, the end of the run gives the protocol's pending records their last
+// try, and main ends the process by the signal itself (its default action),
+// so that the parent still sees which signal it was. A signal that comes
+// during that end changes nothing: the end's own waits are bounded and do
+// not look at the note.
+//
+// A note set just before a blocking call must end that call too: there is no
+// lost wake-up. Every wait is one ppoll() with the ending signals blocked
+// from before the note is looked at until ppoll() lets them through
+// atomically: a signal that comes after the look stays pending and ends
+// ppoll() at once. The blocking calls themselves never block: the terminal
+// or pipe behind a standard descriptor is read and written through a
+// non-blocking descriptor of its own (nonblocking_twin), a new open file
+// description, so the description the program shares with its caller keeps
+// its flags; a regular file never blocks. Outside the waits the signals are
+// as the run was started with them: nothing ticks, and a record or a screen
+// line costs no signal-mask call. Signals the run was started to ignore stay
+// ignored.
 #include "platform/process.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdio.h>
+#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/time.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstring>
-#include <initializer_list>
 #include <string>
+
+extern char** environ;
 
 namespace orva {
 namespace {
 
 // A standard descriptor that is closed is opened where it reads nothing or
-// writes nowhere: /dev/null, or else a pipe whose other end is closed.
+// writes nowhere: /dev/null, or else a pipe whose other end is closed. No
+// file the program opens later takes its place and receives screen text.
 void open_when_closed(int fd) {
   if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) return;
   const bool input = fd == STDIN_FILENO;
@@ -36,17 +67,20 @@ void open_when_closed(int fd) {
   }
 }
 
+bool ignored(int signal) {
+  struct sigaction old {};
+  return ::sigaction(signal, nullptr, &old) == 0 && !(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN;
+}
+
 extern "C" void let_the_write_fail(int) {}
 
-// The write that raised the signal returns its error (EFBIG, EPIPE) and the
-// program goes on. A handler and not SIG_IGN: a command of the shell escape
-// starts with the signal as the program was started with it, since a
-// handler, unlike an ignored signal, does not outlive exec. A signal the
-// program was started to ignore is ignored already.
+// A write that crosses the file size limit, or goes to a reader that has
+// gone away, returns its error (EFBIG, EPIPE) and the program goes on. A
+// handler and not SIG_IGN: a command of the shell escape starts with the
+// signal as the program was started with it, since a handler, unlike an
+// ignored signal, does not outlive exec.
 void fail_writes_instead_of_ending(int signal) {
-  struct sigaction old {};
-  if (::sigaction(signal, nullptr, &old) != 0) return;
-  if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) return;
+  if (ignored(signal)) return;
   struct sigaction action {};
   action.sa_handler = let_the_write_fail;
   sigemptyset(&action.sa_mask);
@@ -54,34 +88,83 @@ void fail_writes_instead_of_ending(int signal) {
   ::sigaction(signal, &action, nullptr);
 }
 
-// What the handler of the ending signals reads: changed only while the
-// signals are held back.
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int ENDING_SIGNAL_COUNT = sizeof ENDING_SIGNALS / sizeof ENDING_SIGNALS[0];
-struct sigaction previous[ENDING_SIGNAL_COUNT];
-bool replaced[ENDING_SIGNAL_COUNT];
 
-volatile sig_atomic_t line_open = 0;
+volatile sig_atomic_t noted = 0;
+
+extern "C" void note_ending_signal(int signal) {
+  if (noted == 0) noted = signal;
+}
+
+sigset_t ending_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : ENDING_SIGNALS) sigaddset(&set, s);
+  return set;
+}
+
+timespec as_timespec(std::chrono::nanoseconds d) {
+  if (d < std::chrono::nanoseconds::zero()) d = std::chrono::nanoseconds::zero();
+  return {static_cast<time_t>(d.count() / 1000000000), static_cast<long>(d.count() % 1000000000)};
+}
+
+// The one wait: on the descriptor (or none), until the deadline, the ending
+// signals let through only inside ppoll().
+Wait wait_for(int fd, short events, Deadline deadline, bool stop_at_signal) {
+  const int error = errno;
+  const sigset_t ending = ending_signals();
+  sigset_t during_wait;
+  ::sigprocmask(SIG_BLOCK, &ending, &during_wait);
+  Wait result;
+  while (true) {
+    if (stop_at_signal && noted != 0) {
+      result = Wait::Signal;
+      break;
+    }
+    timespec left{};
+    if (deadline) {
+      left = as_timespec(*deadline - Clock::now());
+      if (left.tv_sec == 0 && left.tv_nsec == 0) {
+        result = Wait::TimedOut;
+        break;
+      }
+    }
+    pollfd p{fd, events, 0};
+    const int n = ::ppoll(fd >= 0 ? &p : nullptr, fd >= 0 ? 1 : 0, deadline ? &left : nullptr, &during_wait);
+    if (n > 0) {
+      result = p.revents & POLLNVAL ? Wait::Failed : Wait::Ready;
+      break;
+    }
+    if (n < 0 && errno != EINTR) {
+      result = Wait::Failed;
+      break;
+    }
+    // A timeout is looked at with the clock, an interruption with the note.
+  }
+  ::sigprocmask(SIG_SETMASK, &during_wait, nullptr);
+  errno = error;
+  return result;
+}
 
 }  // namespace
 
-// The armed works, the one armed last first: a temporary file, held for a
-// moment, goes before records that may wait for a turn and a screen.
-struct ArmedWorks {
-  static inline EndingSignalWork* first = nullptr;
-  static void run_all() {
-    for (EndingSignalWork* work = first; work; work = work->next_) work->run_(work->context_);
-  }
-};
+void process_setup() {
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) open_when_closed(fd);
+  fail_writes_instead_of_ending(SIGXFSZ);
+  fail_writes_instead_of_ending(SIGPIPE);
+  struct sigaction action {};
+  action.sa_handler = note_ending_signal;
+  action.sa_mask = ending_signals();
+  action.sa_flags = SA_RESTART;
+  for (int s : ENDING_SIGNALS)
+    if (!ignored(s)) ::sigaction(s, &action, nullptr);
+}
 
-namespace {
+int noted_signal() { return noted; }
 
-// Ends the program by the signal, here and now, as the signal would have
-// ended it without the handler: its default action, which ends a process
-// for each of the ending signals (the program installs no other handler for
-// them). The signal is let through for this only, so an ending signal that
-// came during the works, held back since, cannot run them again.
-[[noreturn]] void end_now_by(int signal) {
+void note_signal(int signal) { note_ending_signal(signal); }
+
+void end_by_signal(int signal) {
   struct sigaction by_default {};
   by_default.sa_handler = SIG_DFL;
   sigemptyset(&by_default.sa_mask);
@@ -96,241 +179,70 @@ namespace {
   ::_exit(128 + signal);
 }
 
-// The works run once: the ending signals wait from the handler's start, and
-// the handler does not return.
-extern "C" void end_by_signal(int signal) {
-  ArmedWorks::run_all();
-  end_now_by(signal);
+Wait wait_until_ready(int fd, Readiness readiness, Deadline deadline, bool stop_at_signal) {
+  if (fd < 0) return Wait::Failed;
+  return wait_for(fd, readiness == Readiness::Read ? POLLIN : POLLOUT, deadline, stop_at_signal);
 }
 
-void install_handlers() {
-  struct sigaction action {};
-  action.sa_handler = end_by_signal;
-  sigemptyset(&action.sa_mask);
-  for (int s : ENDING_SIGNALS) sigaddset(&action.sa_mask, s);
-  action.sa_flags = SA_RESTART;
-  for (int i = 0; i < ENDING_SIGNAL_COUNT; ++i) {
-    replaced[i] = false;
-    if (::sigaction(ENDING_SIGNALS[i], nullptr, &previous[i]) != 0) continue;
-    if (!(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN) continue;
-    replaced[i] = ::sigaction(ENDING_SIGNALS[i], &action, nullptr) == 0;
-  }
+Wait sleep_until(Clock::time_point deadline, bool stop_at_signal) {
+  const Wait result = wait_for(-1, 0, deadline, stop_at_signal);
+  return result == Wait::Ready ? Wait::TimedOut : result;
 }
 
-void restore_handlers() {
-  for (int i = 0; i < ENDING_SIGNAL_COUNT; ++i)
-    if (replaced[i]) ::sigaction(ENDING_SIGNALS[i], &previous[i], nullptr);
-}
-
-extern "C" void end_the_write(int) {}
-
-// A blocking write to a screen that takes nothing (a terminal stopped by
-// Ctrl-S, a pipe whose reader reads no more) would wait without end. A timer
-// that ticks for as long as the text is being written makes each write
-// return within a tick with what it wrote so far.
-constexpr std::chrono::milliseconds SCREEN_TICK{10};
-
-class WriteTimer {
- public:
-  WriteTimer() {
-    struct sigaction action {};
-    action.sa_handler = end_the_write;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // not restarted: the write returns
-    ::sigaction(SIGALRM, &action, &old_action_);
-    sigset_t alarm;
-    sigemptyset(&alarm);
-    sigaddset(&alarm, SIGALRM);
-    ::sigprocmask(SIG_UNBLOCK, &alarm, &old_mask_);
-    const long tick = static_cast<long>(std::chrono::microseconds(SCREEN_TICK).count());
-    const itimerval every_tick{{0, tick}, {0, tick}};
-    ::setitimer(ITIMER_REAL, &every_tick, &old_timer_);
-  }
-  ~WriteTimer() {
-    const itimerval off{};
-    ::setitimer(ITIMER_REAL, &off, nullptr);
-    ::sigprocmask(SIG_SETMASK, &old_mask_, nullptr);
-    ::sigaction(SIGALRM, &old_action_, nullptr);
-    ::setitimer(ITIMER_REAL, &old_timer_, nullptr);
-  }
-  WriteTimer(const WriteTimer&) = delete;
-  WriteTimer& operator=(const WriteTimer&) = delete;
-
- private:
-  struct sigaction old_action_ {};
-  sigset_t old_mask_;
-  itimerval old_timer_{};
-};
-
-}  // namespace
-
-void process_setup() {
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) open_when_closed(fd);
-  fail_writes_instead_of_ending(SIGXFSZ);
-  fail_writes_instead_of_ending(SIGPIPE);
-}
-
-EndingSignalsHeldBack::EndingSignalsHeldBack() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : ENDING_SIGNALS) sigaddset(&set, s);
-  ::sigprocmask(SIG_BLOCK, &set, &old_);
-}
-
-EndingSignalsHeldBack::~EndingSignalsHeldBack() {
-  const int error = errno;
-  ::sigprocmask(SIG_SETMASK, &old_, nullptr);
-  errno = error;
-}
-
-int EndingSignalsHeldBack::poll(pollfd* fds, nfds_t count, std::chrono::nanoseconds duration) const {
-  const int error = errno;
-  const timespec ts{static_cast<time_t>(duration.count() / 1000000000), static_cast<long>(duration.count() % 1000000000)};
-  const int ready = ::ppoll(fds, count, &ts, &old_);
-  errno = error;
-  return ready;
-}
-
-void EndingSignalWork::arm() {
-  EndingSignalsHeldBack wait;
-  if (armed_) return;
-  next_ = ArmedWorks::first;
-  ArmedWorks::first = this;
-  armed_ = true;
-  if (next_ == nullptr) install_handlers();
-}
-
-void EndingSignalWork::disarm() {
-  EndingSignalsHeldBack wait;
-  if (!armed_) return;
-  for (EndingSignalWork** at = &ArmedWorks::first; *at; at = &(*at)->next_)
-    if (*at == this) {
-      *at = next_;
-      break;
-    }
-  next_ = nullptr;
-  armed_ = false;
-  if (ArmedWorks::first == nullptr) restore_handlers();
-}
-
-namespace {
-
-// Writes the text to the screen until the deadline, a tick at a time: a
-// blocking write the screen holds up returns within a tick with what it
-// wrote, and a screen left non-blocking is waited for. The ending signals
-// may come only in the waits, as `held` lets them. How many bytes reached
-// the screen; a line left open behind them is told.
-std::size_t screen_write_ticking(std::string_view text, const EndingSignalsHeldBack& held,
-                                 std::chrono::steady_clock::time_point deadline) {
-  WriteTimer timer;
-  std::size_t written = 0;
-  while (written < text.size() && std::chrono::steady_clock::now() < deadline) {
-    const ssize_t n = ::write(STDOUT_FILENO, text.data() + written, text.size() - written);
-    if (n > 0) {
-      written += static_cast<std::size_t>(n);
-      if (written < text.size()) set_screen_line_open(true);
-      continue;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      (void)held.poll(&out, 1, SCREEN_TICK);
-      continue;
-    }
-    break;
-  }
-  return written;
-}
-
-}  // namespace
-
-std::size_t screen_write_in_signal(std::string_view text, std::chrono::steady_clock::time_point deadline) {
-  if (screen_goes_nowhere()) return 0;
-  const int error = errno;
-  // In the handler the ending signals wait already: nothing comes in between.
-  const EndingSignalsHeldBack held;
-  const std::size_t written = screen_write_ticking(text, held, deadline);
-  errno = error;
-  return written;
-}
-
-bool screen_write_held_back(std::string_view text, const EndingSignalsHeldBack& held) {
-  return screen_write_ticking(text, held, std::chrono::steady_clock::time_point::max()) == text.size();
-}
-
-bool screen_goes_nowhere() {
-  struct stat out {}, null {};
-  return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(out.st_mode) && ::stat("/dev/null", &null) == 0 &&
-         S_ISCHR(null.st_mode) && out.st_rdev == null.st_rdev;
-}
-
-void set_screen_line_open(bool open) { line_open = open ? 1 : 0; }
-bool screen_line_open() { return line_open != 0; }
-
-int SignalGuardedFile::create(const std::filesystem::path& path) {
-  remove();
-  const std::string& name = path.native();
-  if (name.size() >= sizeof path_) {
-    errno = ENAMETOOLONG;
+int nonblocking_twin(int fd, Readiness readiness) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode))) return -1;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const int mode = readiness == Readiness::Read ? O_RDONLY : O_WRONLY;
+  const int twin = ::open(self.c_str(), mode | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (twin < 0) return -1;
+  struct stat opened {};
+  if (::fstat(twin, &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino ||
+      opened.st_rdev != st.st_rdev) {
+    ::close(twin);
     return -1;
   }
-  EndingSignalsHeldBack wait;
-  const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  std::memcpy(path_, name.c_str(), name.size() + 1);
-  at_signal_.arm();
-  return fd;
+  return twin;
 }
 
-bool SignalGuardedFile::rename_to(const std::filesystem::path& target) {
-  if (!at_signal_.armed()) {
-    errno = ENOENT;
-    return false;
-  }
-  EndingSignalsHeldBack wait;
-  if (::rename(path_, target.c_str()) != 0) return false;
-  at_signal_.disarm();
-  return true;
-}
-
-bool SignalGuardedFile::rename_to_new(const std::filesystem::path& target) {
-  if (!at_signal_.armed()) {
-    errno = ENOENT;
-    return false;
-  }
-  // The signals wait until the file has its name: no step below is left half done.
-  EndingSignalsHeldBack wait;
-  if (::renameat2(AT_FDCWD, path_, AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    // A file system that cannot rename without replacing: a second name,
-    // which is never given where one stands, then the temporary one goes.
-    if (::link(path_, target.c_str()) == 0) {
-      ::unlink(path_);
+void run_shell_command(const std::string& line) {
+  // As system() does: the terminal's interrupt and quit are meant for the
+  // command while it runs, and the command gets them as the program was
+  // started with them.
+  struct sigaction ignore {}, old_int {}, old_quit {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGINT, &ignore, &old_int);
+  ::sigaction(SIGQUIT, &ignore, &old_quit);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t by_default;
+  sigemptyset(&by_default);
+  if (old_int.sa_handler != SIG_IGN) sigaddset(&by_default, SIGINT);
+  if (old_quit.sa_handler != SIG_IGN) sigaddset(&by_default, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attributes, &by_default);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  char sh[] = "sh", c[] = "-c";
+  std::string command = line;
+  char* argv[] = {sh, c, command.data(), nullptr};
+  pid_t child = -1;
+  if (::posix_spawn(&child, "/bin/sh", nullptr, &attributes, argv, environ) != 0) child = -1;
+  posix_spawnattr_destroy(&attributes);
+  if (child > 0) {
+    // The child's end as a descriptor, so that its wait is one of the waits.
+    const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+    if (ended >= 0) {
+      if (wait_until_ready(ended, Readiness::Read, std::nullopt, true) == Wait::Ready)
+        (void)::waitpid(child, nullptr, 0);
+      ::close(ended);
     } else {
-      if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return false;
-      // Nor links: the name is taken by a new empty file, which the file
-      // then replaces.
-      const int taken = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-      if (taken < 0) return false;
-      ::close(taken);
-      if (::rename(path_, target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(target.c_str());
-        errno = error;
-        return false;
+      // A kernel without process descriptors: the wait lasts as long as the command.
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
       }
     }
   }
-  at_signal_.disarm();
-  return true;
+  ::sigaction(SIGINT, &old_int, nullptr);
+  ::sigaction(SIGQUIT, &old_quit, nullptr);
 }
-
-void SignalGuardedFile::remove() {
-  if (!at_signal_.armed()) return;
-  EndingSignalsHeldBack wait;
-  ::unlink(path_);
-  at_signal_.disarm();
-}
-
-void SignalGuardedFile::remove_at_signal(void* file) { ::unlink(static_cast<SignalGuardedFile*>(file)->path_); }
 
 }  // namespace orva

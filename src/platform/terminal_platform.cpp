@@ -1,17 +1,17 @@
 #include "platform/terminal_platform.hpp"
 
-#include <poll.h>
+#include <limits.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "platform/format.hpp"
-#include "platform/process.hpp"
 
 namespace orva {
 
@@ -24,87 +24,61 @@ std::filesystem::path data_folder_from_environment() {
 TerminalPlatform::TerminalPlatform(std::unique_ptr<Graphics> graphics)
     : graphics_(graphics ? std::move(graphics) : std::make_unique<NullGraphics>()),
       data_folder_(data_folder_from_environment()),
-      screen_goes_nowhere_(screen_goes_nowhere()) {}
+      in_(STDIN_FILENO),
+      out_(STDOUT_FILENO),
+      err_(STDERR_FILENO) {}
 
 namespace {
 
-// Another program that shares the terminal or pipe may have made it
-// non-blocking: a read or write then finds it not ready instead of waiting.
-// The console waits for it as it would on a blocking one. False when the
-// descriptor cannot be waited for at all. A hangup or an error counts as
-// ready: the read or write that follows reports it.
-bool wait_until_ready(int fd, short events) {
-  if (fd < 0) return false;
-  pollfd p{fd, events, 0};
-  while (true) {
-    const int n = ::poll(&p, 1, -1);
-    if (n > 0) return !(p.revents & POLLNVAL);
-    if (n < 0 && errno != EINTR) return false;
-  }
-}
-
 bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// All of the text, however slowly the reader takes it: the wait for a full
-// pipe or terminal has no bound, as a blocking one has none, since screen
-// text given up would be lost. A reader that has gone away is no wait: the
-// write fails. Text that cannot be written (the reader gone, the file size
-// limit, a full disk) is dropped and the session goes on; later text is
-// tried again. False when text was dropped.
-bool write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t n = ::write(fd, text.data(), text.size());
-    if (n > 0) {
-      text.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && not_ready(errno) && wait_until_ready(fd, POLLOUT)) continue;
-    return false;
-  }
-  return true;
-}
-
-// One write for each line, so that a line reaches the screen whole.
-bool write_line(int fd, std::string_view text) {
-  std::string line(text);
-  line += '\n';
-  return write_all(fd, line);
+bool is_regular(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace
 
-void TerminalPlatform::console_write_line(std::string_view text) {
-  if (!write_line(STDOUT_FILENO, text) || screen_goes_nowhere_) ++texts_lost_;
-  set_screen_line_open(false);
+// Another program that shares the terminal or pipe may have made it
+// non-blocking; the console reads and writes it through a non-blocking twin
+// of its own anyway, and waits as on a blocking one. Where no twin can be
+// had, a descriptor that may block is used only once it is ready.
+ConsoleInput::ConsoleInput(int fd)
+    : fd_(fd), twin_(nonblocking_twin(fd, Readiness::Read)), regular_(is_regular(fd)) {}
+
+ConsoleInput::~ConsoleInput() {
+  if (twin_ >= 0) ::close(twin_);
 }
 
-void TerminalPlatform::console_write_prompt(std::string_view text) {
-  if (!write_all(STDOUT_FILENO, text) || screen_goes_nowhere_) ++texts_lost_;
-  if (!text.empty()) set_screen_line_open(true);
-}
-
-void TerminalPlatform::console_write_lines_shown(std::span<const std::string> lines,
-                                                 const std::function<void()>& shown) {
-  if (lines.empty()) return;
-  if (screen_goes_nowhere_) {
-    ++texts_lost_;
-    return;
-  }
-  for (const std::string& text : lines) {
-    // The ending signals come only while the screen is waited for, so that
-    // a line that reached the screen is shown before they can come.
-    EndingSignalsHeldBack held;
-    if (!screen_write_held_back(text + '\n', held)) {
-      ++texts_lost_;
-      return;
+// The next byte of the input, or -1 at its end, at a read error or at a
+// noted ending signal.
+int ConsoleInput::next_byte() {
+  if (at_ < size_) return static_cast<unsigned char>(buffer_[at_++]);
+  const int fd = twin_ >= 0 ? twin_ : fd_;
+  while (!ended_ && noted_signal() == 0) {
+    if (twin_ < 0 && !regular_) {
+      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, true);
+      if (ready == Wait::Signal) break;
+      if (ready == Wait::Failed) ended_ = true;
     }
-    set_screen_line_open(false);
-    shown();
+    const ssize_t n = ::read(fd, buffer_, sizeof buffer_);
+    if (n > 0) {
+      size_ = static_cast<std::size_t>(n);
+      at_ = 1;
+      return static_cast<unsigned char>(buffer_[0]);
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Nothing typed yet is no end of the input: the console waits for it.
+    if (n < 0 && not_ready(errno)) {
+      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, true);
+      if (ready == Wait::Ready || ready == Wait::Signal) continue;
+    }
+    ended_ = true;
   }
+  return -1;
 }
 
-std::optional<TypedLine> read_console_line(std::FILE* in) {
+std::optional<TypedLine> ConsoleInput::read_line() {
   // Only what is kept is held: the rest of a longer line is dropped as it
   // arrives, so no line, however long or endless, costs more memory. Three
   // bytes beyond the kept ones are held: the rest of a character the edge
@@ -114,25 +88,12 @@ std::optional<TypedLine> read_console_line(std::FILE* in) {
   std::size_t length = 0;  // characters of the line, kept or not
   int last = '\n';
   int c;
-  while (true) {
-    // errno tells only of this read; the stream's error flag may be older.
-    errno = 0;
-    c = getc_unlocked(in);
-    if (c == EOF && ferror(in) && errno == EINTR) {
-      clearerr(in);
-      continue;
-    }
-    // Nothing typed yet is no end of the input: the console waits for it.
-    if (c == EOF && ferror(in) && not_ready(errno) && wait_until_ready(fileno(in), POLLIN)) {
-      clearerr(in);
-      continue;
-    }
-    if (c == EOF || c == '\n') break;
+  while ((c = next_byte()) >= 0 && c != '\n') {
     ++length;
     last = c;
     if (line.text.size() < HELD) line.text.push_back(static_cast<char>(c));
   }
-  if (c == EOF && length == 0) return std::nullopt;
+  if (c < 0 && length == 0) return std::nullopt;
   if (last == '\r') {
     --length;
     if (line.text.size() > length) line.text.pop_back();
@@ -142,17 +103,64 @@ std::optional<TypedLine> read_console_line(std::FILE* in) {
   return line;
 }
 
-std::optional<TypedLine> TerminalPlatform::console_read_line() { return read_console_line(stdin); }
+ConsoleOutput::ConsoleOutput(int fd)
+    : fd_(fd), twin_(nonblocking_twin(fd, Readiness::Write)), regular_(is_regular(fd)) {}
+
+ConsoleOutput::~ConsoleOutput() {
+  if (twin_ >= 0) ::close(twin_);
+}
+
+bool ConsoleOutput::write(std::string_view text, Deadline deadline, bool stop_at_signal) {
+  const int fd = twin_ >= 0 ? twin_ : fd_;
+  const bool may_block = twin_ < 0 && !regular_;
+  while (!text.empty()) {
+    // A pipe that is ready takes PIPE_BUF bytes without blocking.
+    if (may_block && wait_until_ready(fd, Readiness::Write, deadline, stop_at_signal) != Wait::Ready) return false;
+    const ssize_t n = ::write(fd, text.data(), may_block ? std::min<std::size_t>(text.size(), PIPE_BUF) : text.size());
+    if (n > 0) {
+      line_open_ = text[static_cast<std::size_t>(n) - 1] != '\n';
+      text.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && not_ready(errno) && wait_until_ready(fd, Readiness::Write, deadline, stop_at_signal) == Wait::Ready)
+      continue;
+    return false;
+  }
+  return true;
+}
+
+// The screen text waits for a slow reader as long as it takes, since text
+// given up would be lost, until an ending signal comes. From then on the
+// end of the run writes its last lines within SIGNAL_SCREEN_WAIT in all,
+// each on a line of its own, and a second signal changes nothing.
+void TerminalPlatform::write_to(ConsoleOutput& out, std::string_view text) {
+  if (noted_signal() == 0) {
+    (void)out.write(text, std::nullopt, true);
+    return;
+  }
+  if (!end_by_) end_by_ = Clock::now() + SIGNAL_SCREEN_WAIT;
+  (void)out.write(out.line_open() ? "\n" + std::string(text) : text, end_by_, false);
+}
+
+// One write for each line, so that a line reaches the screen whole.
+void TerminalPlatform::console_write_line(std::string_view text) { write_to(out_, std::string(text) + '\n'); }
+
+void TerminalPlatform::console_write_prompt(std::string_view text) { write_to(out_, text); }
+
+std::optional<TypedLine> TerminalPlatform::console_read_line() {
+  std::optional<TypedLine> line = in_.read_line();
+  // A line cut short by the signal is no answer.
+  if (noted_signal() != 0) return std::nullopt;
+  return line;
+}
 
 void TerminalPlatform::console_run_command(std::string_view line) {
   // The screen text before it is written already: the console holds none back.
-  std::string command(line);
-  // The command's own output goes to the terminal; its exit status is its own affair.
-  int status = std::system(command.c_str());
-  (void)status;
+  run_shell_command(std::string(line));
 }
 
-void TerminalPlatform::console_note(std::string_view text) { write_line(STDERR_FILENO, text); }
+void TerminalPlatform::console_note(std::string_view text) { write_to(err_, std::string(text) + '\n'); }
 
 std::filesystem::path TerminalPlatform::data_folder() const { return data_folder_; }
 

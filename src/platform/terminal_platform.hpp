@@ -2,12 +2,65 @@
 // named by ORVA_HOME (default $HOME/ORVA), the local clock.
 #pragma once
 
-#include <cstdio>
+#include <chrono>
 #include <memory>
 
 #include "platform/platform.hpp"
+#include "platform/process.hpp"
+#include "platform/protocol_file.hpp"
 
 namespace orva {
+
+// How long the end of a run that an ending signal cut waits for its screen
+// in all: a screen that takes nothing for so long is left.
+inline constexpr std::chrono::seconds SIGNAL_SCREEN_WAIT{1};
+
+// The typed lines of the console's input, a standard descriptor.
+class ConsoleInput {
+ public:
+  explicit ConsoleInput(int fd);
+  ~ConsoleInput();
+  ConsoleInput(const ConsoleInput&) = delete;
+  ConsoleInput& operator=(const ConsoleInput&) = delete;
+
+  // One typed line: its first CONSOLE_LINE_LENGTH bytes without the line
+  // end (and a CR before it), a UTF-8 character cut there made blanks as at
+  // a field edge; the rest of a longer line is read and dropped, never held.
+  // Nothing at the end of the input, at a read error or at a noted ending
+  // signal; an input with nothing typed yet is waited for.
+  std::optional<TypedLine> read_line();
+
+ private:
+  int next_byte();
+  int fd_, twin_;
+  bool regular_;
+  bool ended_ = false;
+  char buffer_[4096];
+  std::size_t at_ = 0, size_ = 0;
+};
+
+// The screen text or the notes: a standard descriptor written whole,
+// however slowly its reader takes the text.
+class ConsoleOutput {
+ public:
+  explicit ConsoleOutput(int fd);
+  ~ConsoleOutput();
+  ConsoleOutput(const ConsoleOutput&) = delete;
+  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+
+  // Writes the text until it is whole, the deadline passes or, with
+  // `stop_at_signal`, an ending signal is noted; false when some of it was
+  // dropped there, or where the text cannot be written (the reader gone, the
+  // file size limit, a full disk). Later text is tried again.
+  bool write(std::string_view text, Deadline deadline, bool stop_at_signal);
+  // Whether the last text written left its line open.
+  bool line_open() const { return line_open_; }
+
+ private:
+  int fd_, twin_;
+  bool regular_;
+  bool line_open_ = false;
+};
 
 class TerminalPlatform final : public Platform {
  public:
@@ -18,8 +71,11 @@ class TerminalPlatform final : public Platform {
   std::optional<TypedLine> console_read_line() override;
   void console_run_command(std::string_view line) override;
   void console_note(std::string_view text) override;
-  std::size_t console_texts_lost() const override { return texts_lost_; }
-  void console_write_lines_shown(std::span<const std::string> lines, const std::function<void()>& shown) override;
+  int ending_signal() const override { return noted_signal(); }
+  bool protocol_open(const std::filesystem::path& path) override { return protocol_.open(path); }
+  bool protocol_is_open() const override { return protocol_.is_open(); }
+  std::optional<std::string> protocol_append(std::string_view record) override { return protocol_.append(record); }
+  ProtocolEnd protocol_close() override { return protocol_.close(); }
   std::filesystem::path data_folder() const override;
   LocalDate clock_local_date() override;
   LocalTime clock_local_time() override;
@@ -27,18 +83,15 @@ class TerminalPlatform final : public Platform {
   Graphics& graphics() override { return *graphics_; }
 
  private:
+  void write_to(ConsoleOutput& out, std::string_view text);
   std::unique_ptr<Graphics> graphics_;
   std::filesystem::path data_folder_;
-  bool screen_goes_nowhere_;
-  std::size_t texts_lost_ = 0;
+  ConsoleInput in_;
+  ConsoleOutput out_, err_;
+  ProtocolFile protocol_;
+  // Until when the end of a run that an ending signal cut writes.
+  std::optional<Clock::time_point> end_by_;
 };
-
-// One typed line from the console's input stream: its first
-// CONSOLE_LINE_LENGTH bytes without the line end (and a CR before it), a
-// UTF-8 character cut there made blanks as at a field edge; the rest of a
-// longer line is read and dropped, never held. Nothing at the end of the
-// input or at a read error; a stream left non-blocking is waited for.
-std::optional<TypedLine> read_console_line(std::FILE* in);
 
 // The data folder from the environment: ORVA_HOME, else $HOME/ORVA.
 std::filesystem::path data_folder_from_environment();

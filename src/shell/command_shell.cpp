@@ -188,6 +188,13 @@ bool is_program_end(const std::string& cmd) {
 constexpr const char* BANNER_EMPTY_RECORD = "";
 
 void program_end(DiveState& st, Platform& p) {
+  p.console_begin_end();
+  // A run that an ending signal ends says no farewell and writes no end
+  // record: only the records that waited for the protocol's lock go out.
+  if (p.ending_signal() != 0) {
+    protocol_close(st, p);
+    return;
+  }
   write(p, R"(" ", "See you later alligator")");
   write(p, R"(" ", 'Always keep in mind the "20 % Bug" of your', " ", "divecomputer!")");
   st.DEPTH = st.TIME = st.DIVETIME = 0.0;
@@ -228,7 +235,8 @@ int command_shell(DiveState& st, Platform& p) {
         write(p, R"(" ", "QUARK!")");
     }
   } catch (const EndOfInput&) {
-    // The end of the input ends the program as Q does.
+    // The end of the input ends the program as Q does; so does an ending
+    // signal, without the farewell.
   }
   program_end(st, p);
   return 0;

@@ -265,7 +265,7 @@ TEST(ProtocolFile, RecordIsOnDiskAsSoonAsWritten) {
   st.TIME = st.DIVETIME = 20.0;
   oxygen_exposure_step(st, p, 'D');
   // Still open: what a killed program leaves behind.
-  ASSERT_TRUE(st.file->is_open());
+  ASSERT_TRUE(p.protocol_is_open());
   EXPECT_EQ(last_record(home),
             " D   30.0     20.0     20.0  0.79 0.21 0.00    6.    14.     101.      0.    1975.1");
 }

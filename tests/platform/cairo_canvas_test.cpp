@@ -293,51 +293,6 @@ std::vector<std::string> files_in(const std::filesystem::path& folder) {
 
 }  // namespace
 
-// Ctrl-C, a closed terminal or a termination signal while a plot writes its
-// picture ends the program by that signal, and leaves no picture at all,
-// neither a cut one nor its temporary file; a picture already there stays.
-// A run killed outright leaves at most a hidden temporary file, never a
-// picture without its end.
-TEST(CairoCanvas, AnEndingSignalWhileThePictureIsWrittenLeavesNoCutPicture) {
-  for (const int signal : {SIGINT, SIGHUP, SIGTERM, SIGKILL}) {
-    SCOPED_TRACE(strsignal(signal));
-    TempHome home;
-    home.write("PLOTS/P-0001.png", "an earlier picture");
-    Pipe written, go_on;
-    Child plotting([&] {
-      written.close_read();
-      go_on.close_write();
-      // The child stops once the picture is in its temporary file.
-      stop_reached = written.write;
-      stop_go_on = go_on.read;
-      file_write_test_hook = tell_and_wait;
-      CairoCanvas canvas(home.path() / "PLOTS");
-      DiveState st = trimix_dive_state();
-      run_plot(compartment_pressure_plot, st, canvas);
-      return 0;
-    });
-    written.close_write();
-    go_on.close_read();
-    ASSERT_TRUE(plotting.started());
-    ASSERT_TRUE(byte_arrives(written.read, 30));
-    ::kill(plotting.pid(), signal);
-    go_on.send();
-    const std::optional<int> status = plotting.wait(30);
-    ASSERT_TRUE(status) << "the child hangs";
-    ASSERT_TRUE(WIFSIGNALED(*status));
-    EXPECT_EQ(WTERMSIG(*status), signal);
-    std::vector<std::string> names = files_in(home.path() / "PLOTS");
-    if (signal == SIGKILL) {
-      ASSERT_EQ(names.size(), 2u);
-      EXPECT_EQ(names[0].rfind(".P.png.", 0), 0u) << names[0];
-      names.erase(names.begin());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"P-0001.png"});
-    EXPECT_EQ(home.read("PLOTS/P-0001.png"), "an earlier picture");
-  }
-}
-
-
 // A folder on a file system that cannot rename without replacing (a network
 // folder), and one that has no links either: the picture still lands whole
 // under a new name, and an earlier picture stays.

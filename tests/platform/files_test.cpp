@@ -197,72 +197,6 @@ TEST(FileReplace, RefusesWhatIsNoRegularFile) {
   EXPECT_EQ(home.read("OUTSIDE.TXT"), "not to be touched\n");
 }
 
-bool handled_as(int signal, sighandler_t handler) {
-  struct sigaction action {};
-  return ::sigaction(signal, nullptr, &action) == 0 && action.sa_handler == handler;
-}
-
-// A child that writes "new" into STATE.TXT and stops before the rename until
-// the test lets it go on, started ignoring interrupts or not. It exits with 0
-// when the file was written and the signals are as they were before.
-struct WriterInTheMiddle {
-  Pipe reached, go_on;
-  Child child;
-
-  explicit WriterInTheMiddle(const fs::path& file, bool ignoring_interrupts = false)
-      : child([&] {
-          reached.close_read();
-          go_on.close_write();
-          const sighandler_t interrupt = ignoring_interrupts ? SIG_IGN : SIG_DFL;
-          ::signal(SIGINT, interrupt);
-          // The child stops at the rename until the test lets it go on.
-          testing::stop_reached = reached.write;
-          testing::stop_go_on = go_on.read;
-          file_write_test_hook = testing::tell_and_wait;
-          const bool written = file_replace(file, {"new"}).status == FileWrite::Status::Written;
-          const bool as_before =
-              handled_as(SIGINT, interrupt) && handled_as(SIGTERM, SIG_DFL) && handled_as(SIGHUP, SIG_DFL);
-          return written && as_before ? 0 : 1;
-        }) {
-    reached.close_write();
-    go_on.close_read();
-  }
-  bool at_the_rename() const { return child.started() && byte_arrives(reached.read, 30); }
-};
-
-// Ctrl-C, a hangup or a termination signal in the middle of W removes the
-// temporary file before the program ends by that signal, and the old file
-// stays. An interrupt the program was started to ignore is ignored then too,
-// and after the write every signal is handled as before it.
-TEST(FileReplace, AnEndingSignalDuringTheWriteRemovesTheTemporaryFile) {
-  struct Case {
-    int signal;
-    bool ignored;
-  };
-  for (const Case& c : {Case{SIGINT, false}, Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGINT, true}}) {
-    SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.ignored ? " (ignored)" : ""));
-    TempHome home;
-    home.write("PROT/STATE.TXT", "old\n");
-    WriterInTheMiddle writer(home.prot("STATE.TXT"), c.ignored);
-    ASSERT_TRUE(writer.at_the_rename());
-    EXPECT_EQ(names_in(home.path() / "PROT").size(), 2u) << "the temporary file beside the old one";
-    ::kill(writer.child.pid(), c.signal);
-    writer.go_on.send();
-    const std::optional<int> status = writer.child.wait(30);
-    ASSERT_TRUE(status) << "the child hangs";
-    if (c.ignored) {
-      ASSERT_TRUE(WIFEXITED(*status));
-      EXPECT_EQ(WEXITSTATUS(*status), 0);
-      EXPECT_EQ(home.read("PROT/STATE.TXT"), "new\n");
-    } else {
-      ASSERT_TRUE(WIFSIGNALED(*status)) << "the program still ends by the signal";
-      EXPECT_EQ(WTERMSIG(*status), c.signal);
-      EXPECT_EQ(home.read("PROT/STATE.TXT"), "old\n");
-    }
-    EXPECT_EQ(names_in(home.path() / "PROT"), std::vector<std::string>{"STATE.TXT"});
-  }
-}
-
 // Sets the time of a file to long ago (or the file server's clock lags).
 void make_old(const fs::path& file) {
   const timespec long_ago[2] = {{1000, 0}, {1000, 0}};
@@ -279,16 +213,16 @@ TEST(FileReplace, RemovesOnlyTheTemporaryFilesNoRunningWHolds) {
   TempHome home;
   home.write("PROT/STATE.TXT", "old\n");
   const fs::path prot = home.path() / "PROT";
-  pid_t killed = -1;
-  {
-    WriterInTheMiddle writer(home.prot("STATE.TXT"));
-    ASSERT_TRUE(writer.at_the_rename());
-    killed = writer.child.pid();
-    ::kill(killed, SIGKILL);
-    ASSERT_TRUE(writer.child.wait(30));
-  }
+  // A W killed in the middle of its write left its temporary file, its lock
+  // gone with it.
+  const pid_t killed = [] {
+    Child ended([] { return 0; });
+    const pid_t pid = ended.pid();
+    (void)ended.wait(30);
+    return pid;
+  }();
   const std::string left_behind = ".STATE.TXT." + std::to_string(killed) + "-0";
-  ASSERT_EQ(names_in(prot), (std::vector<std::string>{left_behind, "STATE.TXT"}));
+  home.write("PROT/" + left_behind, "left behind\n");
 
   // Process 1 lives as long as the machine: the name tells nothing.
   const std::string dead = std::to_string(killed), alive = "1";
@@ -309,10 +243,12 @@ TEST(FileReplace, RemovesOnlyTheTemporaryFilesNoRunningWHolds) {
   testing::LockHolder holder(prot / foreign);
   ASSERT_TRUE(holder.holding());
   make_old(prot / foreign);
-  // A running W of the same name, in the middle of its write, its file's time as old.
-  WriterInTheMiddle running(home.prot("STATE.TXT"));
-  ASSERT_TRUE(running.at_the_rename());
-  const std::string running_tmp = ".STATE.TXT." + std::to_string(running.child.pid()) + "-0";
+  // A running W of the same name, in the middle of its write, holds the
+  // lock of its temporary file; its file's time as old.
+  const std::string running_tmp = ".STATE.TXT.1-0";
+  home.write("PROT/" + running_tmp, "new\n");
+  testing::LockHolder running(prot / running_tmp);
+  ASSERT_TRUE(running.holding());
   make_old(prot / running_tmp);
 
   ASSERT_EQ(file_replace(home.prot("STATE.TXT"), {"state"}).status, FileWrite::Status::Written);
@@ -323,12 +259,9 @@ TEST(FileReplace, RemovesOnlyTheTemporaryFilesNoRunningWHolds) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(names_in(prot), expected);
 
-  // The running W was not tripped up: it ends with its own text in place.
-  running.go_on.send();
-  const std::optional<int> status = running.child.wait(30);
-  ASSERT_TRUE(status && WIFEXITED(*status));
-  EXPECT_EQ(WEXITSTATUS(*status), 0);
-  EXPECT_EQ(home.read("PROT/STATE.TXT"), "new\n");
+  // The running W was not tripped up: its text is whole.
+  EXPECT_EQ(home.read("PROT/" + running_tmp), "new\n");
+  EXPECT_TRUE(running.release());
   EXPECT_TRUE(holder.release());
   EXPECT_EQ(home.read("PROT/" + foreign), "live\n");
 }

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,10 +24,18 @@ namespace {
 
 // The lines the console reads from a text, to the end of the input.
 std::vector<TypedLine> lines_of(const std::string& input) {
-  std::FILE* in = fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+  const int fd = ::memfd_create("typed", MFD_CLOEXEC);
   std::vector<TypedLine> lines;
-  while (auto line = read_console_line(in)) lines.push_back(*line);
-  std::fclose(in);
+  if (fd < 0 || ::write(fd, input.data(), input.size()) != static_cast<ssize_t>(input.size()) ||
+      ::lseek(fd, 0, SEEK_SET) != 0) {
+    ADD_FAILURE() << "no file for the input";
+    return lines;
+  }
+  {
+    ConsoleInput in(fd);
+    while (auto line = in.read_line()) lines.push_back(*line);
+  }
+  ::close(fd);
   return lines;
 }
 
@@ -116,11 +125,11 @@ TEST(ReadConsoleLine, AHugeLineIsNeverHeldInMemory) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(pipe_fds[1]);
-    std::FILE* in = ::fdopen(pipe_fds[0], "r");
-    std::optional<TypedLine> first = read_console_line(in);
-    std::optional<TypedLine> second = read_console_line(in);
+    ConsoleInput in(pipe_fds[0]);
+    std::optional<TypedLine> first = in.read_line();
+    std::optional<TypedLine> second = in.read_line();
     const bool right = first && first->cut && first->text == std::string(CONSOLE_LINE_LENGTH, 'x') && second &&
-                       second->text == "q" && !read_console_line(in);
+                       second->text == "q" && !in.read_line();
     ::_exit(right ? 0 : 1);
   }
   ::close(pipe_fds[0]);
@@ -201,9 +210,8 @@ TEST(ReadConsoleLine, ANonBlockingInputIsWaitedFor) {
       ::close(input.write);
       ::close(read_lines.read);
       if (!make_nonblocking(input.read)) return 2;
-      std::FILE* in = ::fdopen(input.read, "r");
-      if (!in) return 2;
-      while (std::optional<TypedLine> line = read_console_line(in)) {
+      ConsoleInput in(input.read);
+      while (std::optional<TypedLine> line = in.read_line()) {
         const std::string text = line->text + "\n";
         if (::write(read_lines.write, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 3;
       }
@@ -229,9 +237,9 @@ TEST(ReadConsoleLine, ANonBlockingInputIsWaitedFor) {
 TEST(ReadConsoleLine, AReadErrorEndsTheInput) {
   testing::Child reader([] {
     const int folder = ::open("/", O_RDONLY | O_NONBLOCK);
-    std::FILE* in = folder >= 0 ? ::fdopen(folder, "r") : nullptr;
-    if (!in) return 2;
-    return read_console_line(in) ? 1 : 0;
+    if (folder < 0) return 2;
+    ConsoleInput in(folder);
+    return in.read_line() ? 1 : 0;
   });
   ASSERT_TRUE(reader.started());
   const std::optional<int> status = reader.wait(10);

@@ -67,6 +67,11 @@ class TickingClock final : public Platform {
   std::optional<TypedLine> console_read_line() override { return inner_.console_read_line(); }
   void console_run_command(std::string_view line) override { inner_.console_run_command(line); }
   void console_note(std::string_view text) override { inner_.console_note(text); }
+  int ending_signal() const override { return inner_.ending_signal(); }
+  bool protocol_open(const std::filesystem::path& path) override { return inner_.protocol_open(path); }
+  bool protocol_is_open() const override { return inner_.protocol_is_open(); }
+  std::optional<std::string> protocol_append(std::string_view record) override { return inner_.protocol_append(record); }
+  ProtocolEnd protocol_close() override { return inner_.protocol_close(); }
   std::filesystem::path data_folder() const override { return inner_.data_folder(); }
   LocalDate clock_local_date() override { return inner_.clock_local_date(); }
   LocalTime clock_local_time() override { return inner_.clock_local_time(); }

@@ -123,20 +123,30 @@ struct Pipe {
   }
 };
 
-// Another process that holds a lock on a file (shared or exclusive, as
-// flock takes it) until the test lets go or is gone: a reader holding the
-// protocol, a run stuck in a write, a W of another machine holding its
-// temporary file.
+// The locks another process may hold on a file.
+enum class LockKind {
+  FlockShared,     // a reader, as "flock -s" takes it
+  FlockExclusive,  // as "flock -x" takes it
+  Ofd,             // an OFD write lock on the whole file: the lock the runs take to append
+  Record,          // a POSIX record lock on the whole file, as lockf takes it
+};
+
+// Another process that holds a lock on a file until the test lets go or is
+// gone: a reader holding the protocol, a run in the middle of a record, a W
+// of another machine holding its temporary file, another program.
 class LockHolder {
  public:
-  explicit LockHolder(const std::filesystem::path& file, int how = LOCK_EX)
+  LockHolder(const std::filesystem::path& file, LockKind kind)
       : child_([&] {
           release_.close_write();
-          const int fd = ::open(file.c_str(), O_RDONLY);
-          if (fd < 0 || ::flock(fd, how) != 0) return 2;
+          const bool writes = kind == LockKind::Ofd || kind == LockKind::Record;
+          const int fd = ::open(file.c_str(), writes ? O_WRONLY : O_RDONLY);
+          if (fd < 0 || !take(fd, kind)) return 2;
           locked_.send();
           return byte_arrives(release_.read, 120) ? 0 : 3;
         }) {}
+  explicit LockHolder(const std::filesystem::path& file, int how = LOCK_EX)
+      : LockHolder(file, how == LOCK_SH ? LockKind::FlockShared : LockKind::FlockExclusive) {}
   // Whether the lock is held now.
   bool holding() const { return child_.started() && byte_arrives(locked_.read, 30); }
   // Lets go; whether the holder ended in time.
@@ -146,6 +156,22 @@ class LockHolder {
   }
 
  private:
+  static bool take(int fd, LockKind kind) {
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    switch (kind) {
+      case LockKind::FlockShared:
+        return ::flock(fd, LOCK_SH) == 0;
+      case LockKind::FlockExclusive:
+        return ::flock(fd, LOCK_EX) == 0;
+      case LockKind::Ofd:
+        return ::fcntl(fd, F_OFD_SETLKW, &whole) == 0;
+      case LockKind::Record:
+        return ::fcntl(fd, F_SETLKW, &whole) == 0;
+    }
+    return false;
+  }
   Pipe locked_, release_;
   Child child_;
 };

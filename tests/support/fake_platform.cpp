@@ -18,7 +18,7 @@ void FakePlatform::console_write_line(std::string_view text) {
 void FakePlatform::console_write_prompt(std::string_view text) { output_ += text; }
 
 std::optional<TypedLine> FakePlatform::console_read_line() {
-  if (input_.empty()) return std::nullopt;
+  if (input_.empty() || signal != 0) return std::nullopt;
   TypedLine line{input_.front()};
   input_.pop_front();
   // Cut as the terminal's console cuts: never inside a character.

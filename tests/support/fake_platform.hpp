@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/protocol_file.hpp"
 
 namespace orva::testing {
 
@@ -20,6 +21,12 @@ class FakePlatform final : public Platform {
   std::optional<TypedLine> console_read_line() override;
   void console_run_command(std::string_view line) override;
   void console_note(std::string_view text) override;
+  int ending_signal() const override { return signal; }
+  // The protocol goes into the data folder's file, as on the terminal.
+  bool protocol_open(const std::filesystem::path& path) override { return protocol_.open(path); }
+  bool protocol_is_open() const override { return protocol_.is_open(); }
+  std::optional<std::string> protocol_append(std::string_view record) override { return protocol_.append(record); }
+  ProtocolEnd protocol_close() override { return protocol_.close(); }
   std::filesystem::path data_folder() const override { return data_folder_; }
   LocalDate clock_local_date() override { return date; }
   LocalTime clock_local_time() override { return time; }
@@ -40,6 +47,8 @@ class FakePlatform final : public Platform {
   LocalDate date{2026, 12, 10};
   LocalTime time{10, 5, 7, 0};
   double process_seconds = 0.0;
+  // An ending signal noted: the reads that follow find the input ended.
+  int signal = 0;
 
  private:
   std::deque<std::string> input_;
@@ -49,6 +58,7 @@ class FakePlatform final : public Platform {
   std::vector<std::string> commands_;
   NullGraphics null_graphics_;
   Graphics* graphics_ = nullptr;
+  ProtocolFile protocol_;
 };
 
 }  // namespace orva::testing
