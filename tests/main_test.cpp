@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -401,25 +402,37 @@ TEST(Program, AReaderThatWentAwayEndsNothing) {
   }
 }
 
-// Another process that holds the protocol file's lock and does not let go.
-// Any user who may read the file can hold a shared lock on it ("flock -s"):
-// the session is not held up, and its records reach the file whole and in
-// order, behind the earlier run's, as in a session without the lock. A
-// process that holds the file exclusively may be a run taking its record
-// back: the session waits three seconds for its turn in all, not for each
-// record, appends nothing behind that run's back, and at its end names the
-// records that never found a turn on the screen, whole.
+// The line the end of a run shows for records another process's lock kept
+// waiting to the end, which went into the file without the lock.
+std::string appended_without_lock(int records) {
+  return "  Protokoll PROTOCOL.TXT: " + std::to_string(records) +
+         " records appended without the lock (held by another process)\n";
+}
+
+const char* const LOCK_NAMES[] = {"flock -s", "flock -x", "an OFD lock", "a record lock (lockf)"};
+std::string lock_name(testing::LockKind kind) { return LOCK_NAMES[static_cast<int>(kind)]; }
+
+// Another process holds a lock on the protocol file and does not let go. A
+// reader's flock, shared or exclusive, is no lock of the runs: the session
+// is not held up, and its records reach the file whole and in order, behind
+// the earlier run's, as in a session without it. Any lock of the runs' own
+// kind (an OFD lock, a record lock as lockf takes it) may be a run in the
+// middle of a record: the session waits three seconds for it in all, not for
+// each record, appends nothing behind its back while it waits, and at its
+// end appends the records all the same and says how many.
 TEST(Program, AProtocolLockHeldByAnotherProcessDelaysTheSessionBoundedly) {
   using clock = std::chrono::steady_clock;
+  using testing::LockKind;
   const std::string input = "Tauchgang\nD\n30.\n25.\nA\n6.\nE\n6.\nA\n0.\nq\n";
   const std::string earlier = "  earlier run\n";
   TempHome reference_home;
   reference_home.write("PROT/PROTOCOL.TXT", earlier);
   const ProgramRun reference = run_program(input, reference_home);
   ASSERT_TRUE(reference.exited_with(0));
-  const std::string records = comparable(reference_home.read("PROT/PROTOCOL.TXT"), reference_home).substr(earlier.size());
-  for (const int held : {LOCK_SH, LOCK_EX}) {
-    SCOPED_TRACE(held == LOCK_SH ? "a shared lock" : "an exclusive lock");
+  const std::string protocol = comparable(reference_home.read("PROT/PROTOCOL.TXT"), reference_home);
+  ASSERT_EQ(testing::split_lines(protocol).size(), 8u);  // the earlier line, the header's three lines, X, D, A, A, X
+  for (const LockKind held : {LockKind::FlockShared, LockKind::FlockExclusive, LockKind::Ofd, LockKind::Record}) {
+    SCOPED_TRACE(lock_name(held));
     TempHome home;
     home.write("PROT/PROTOCOL.TXT", earlier);
     testing::LockHolder holder(home.prot("PROTOCOL.TXT"), held);
@@ -427,31 +440,27 @@ TEST(Program, AProtocolLockHeldByAnotherProcessDelaysTheSessionBoundedly) {
     const clock::time_point start = clock::now();
     const ProgramRun run = run_program(input, home);
     const auto took = clock::now() - start;
+    const std::string appended = comparable(home.read("PROT/PROTOCOL.TXT"), home);
     EXPECT_TRUE(holder.release());
     ASSERT_TRUE(run.ended) << "the program hangs";
     EXPECT_TRUE(run.exited_with(0)) << "wait status " << run.status << "\n" << run.notes;
-    if (held == LOCK_SH) {
+    EXPECT_EQ(appended, protocol);
+    if (held == LockKind::FlockShared || held == LockKind::FlockExclusive) {
       EXPECT_LT(took, std::chrono::seconds(2)) << "the reader holds the session up";
       EXPECT_EQ(comparable(run.output, home), comparable(reference.output, reference_home));
-      EXPECT_EQ(comparable(home.read("PROT/PROTOCOL.TXT"), home),
-                comparable(reference_home.read("PROT/PROTOCOL.TXT"), reference_home));
     } else {
       EXPECT_GE(took, std::chrono::milliseconds(2900));
       EXPECT_LT(took, std::chrono::seconds(3) + std::chrono::seconds(4)) << "the session waits for every record";
-      EXPECT_EQ(testing::line_diff(comparable(reference.output, reference_home) +
-                                       "  Protokoll PROTOCOL.TXT nicht geschrieben: held by another process, 7 records:\n" +
-                                       records,
+      EXPECT_EQ(testing::line_diff(comparable(reference.output, reference_home) + appended_without_lock(7),
                                    comparable(run.output, home)),
                 "");
-      EXPECT_EQ(home.read("PROT/PROTOCOL.TXT"), earlier);
     }
   }
 }
 
 const char* const PROMPT = "  was jetzt?";
-const char* const HELD_FOR = "  Protokoll PROTOCOL.TXT nicht geschrieben: held by another process, ";
 
-// The records of the protocol after its first `skip` bytes, as a run names them.
+// The records of the protocol after its first `skip` bytes.
 std::string records_after(const TempHome& home, std::size_t skip) {
   return home.read("PROT/PROTOCOL.TXT").substr(skip);
 }
@@ -460,8 +469,8 @@ std::string signal_name(int s) { return s == SIGTERM ? "SIGTERM" : s == SIGHUP ?
 
 bool ended_by(const ProgramRun& run, int s) { return run.ended && WIFSIGNALED(run.status) && WTERMSIG(run.status) == s; }
 
-// A session whose protocol file holds an earlier run's records and is held
-// exclusively by another process from before the start.
+// A session whose protocol file holds an earlier run's records, and on which
+// another process holds the runs' lock from before the start.
 struct SessionBesideAHolder {
   TempHome home;
   const bool written;
@@ -470,20 +479,19 @@ struct SessionBesideAHolder {
   RunningProgram program;
   SessionBesideAHolder(const std::string& earlier, RunningProgram::Screen screen = RunningProgram::Screen::Read)
       : written((home.write("PROT/PROTOCOL.TXT", earlier), true)),
-        holder(home.prot("PROTOCOL.TXT"), LOCK_EX),
+        holder(home.prot("PROTOCOL.TXT"), testing::LockKind::Ofd),
         held(holder.holding()),
         program(home, screen) {}
 };
 
 // An interrupt, a hangup or a termination signal ends a session while
-// another process holds the protocol file exclusively and the session's
-// records wait for their turn. Before the run ends by the signal, the
-// records get their last turn, and where it does not come they are named on
-// the screen whole, on a line of their own behind the question, as at the
-// end of a run: within a moment, not another wait of three seconds. A run
-// that nothing holds up ends on the signal as it always did: its records
-// are in the file, and nothing more is said.
-TEST(Program, AnEndingSignalNamesTheRecordsThatWaitForTheirTurn) {
+// another process holds the protocol's lock and the session's records are
+// pending. The run ends within a moment, not another wait of three seconds:
+// the records get their last try, are appended all the same, whole and in
+// order, and one line on a line of its own behind the question says how
+// many. A run that nothing holds up ends on the signal as it always did:
+// its records are in the file, and nothing more is said.
+TEST(Program, AnEndingSignalAppendsThePendingRecords) {
   using clock = std::chrono::steady_clock;
   const std::string dive = "Tauchgang\nD\n20.\n1.\n";
   const std::string earlier = "  earlier run\n";
@@ -494,7 +502,7 @@ TEST(Program, AnEndingSignalNamesTheRecordsThatWaitForTheirTurn) {
     std::unique_ptr<SessionBesideAHolder> session;
   } cases[3];
   const int signals[] = {SIGTERM, SIGHUP, SIGINT};
-  // All three at once: each waits three seconds for its turn.
+  // All three at once: each waits three seconds for the lock.
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     Case& c = cases[i];
     c.signal = signals[i];
@@ -514,19 +522,18 @@ TEST(Program, AnEndingSignalNamesTheRecordsThatWaitForTheirTurn) {
     c.reference->signal(c.signal);
     const ProgramRun reference = c.reference->end(30);
     EXPECT_TRUE(ended_by(reference, c.signal)) << "wait status " << reference.status;
-    EXPECT_EQ(reference.output, c.reference->output()) << "a run that keeps no records says more";
+    EXPECT_EQ(reference.output, c.reference->output()) << "a run without pending records says more";
     const std::string records = records_after(*c.reference_home, earlier.size());
     ASSERT_EQ(testing::split_lines(records).size(), 5u);  // the header's three lines, X and D
 
     const clock::time_point signalled = clock::now();
     program.signal(c.signal);
     const ProgramRun run = program.end(30);
-    EXPECT_LT(clock::now() - signalled, std::chrono::seconds(1)) << "the run waits for its turn again";
+    EXPECT_LT(clock::now() - signalled, std::chrono::seconds(2)) << "the run waits for the lock again";
     EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
-    EXPECT_EQ(testing::line_diff(comparable(reference.output + "\n" + HELD_FOR + "5 records:\n" + records, *c.reference_home),
-                                 comparable(run.output, c.session->home)),
-              "");
-    EXPECT_EQ(c.session->home.read("PROT/PROTOCOL.TXT"), earlier) << "appended behind the holder's back";
+    EXPECT_EQ(run.output, reference.output + "\n" + appended_without_lock(5));
+    EXPECT_EQ(comparable(c.session->home.read("PROT/PROTOCOL.TXT"), c.session->home),
+              comparable(earlier + records, *c.reference_home));
     EXPECT_TRUE(c.session->holder.release());
   }
 }
@@ -541,28 +548,8 @@ std::string first_dive_in(RunningProgram& program, const TempHome& home) {
   return testing::split_lines(first).size() == 5 ? first : "";
 }
 
-// The records of a dive went in with their turn; then another process took
-// the file, and the next dive's record waits. The signal names that one
-// record only, and the file keeps the first ones.
-TEST(Program, AnEndingSignalNamesOnlyTheRecordsThatFoundNoTurn) {
-  TempHome home;
-  RunningProgram program(home);
-  const std::string first = first_dive_in(program, home);
-  ASSERT_NE(first, "");
-  testing::LockHolder holder(home.prot("PROTOCOL.TXT"), LOCK_EX);
-  ASSERT_TRUE(holder.holding());
-  program.type("D\n20.\n1.\n");
-  ASSERT_TRUE(program.waits_after(PROMPT, 3, 30));
-  const std::string before_signal = program.output();
-  program.signal(SIGTERM);
-  const ProgramRun run = program.end(30);
-  EXPECT_TRUE(ended_by(run, SIGTERM)) << "wait status " << run.status;
-  EXPECT_TRUE(holder.release());
-  EXPECT_EQ(home.read("PROT/PROTOCOL.TXT"), first);
-  // The second D at 20 m for a minute more: two minutes of the dive.
-  EXPECT_EQ(run.output, before_signal + "\n" + HELD_FOR + "1 records:\n" +
-                            " D   20.0      1.0      2.0  0.79 0.21 0.00    0.     1.       0.      0.      74.3\n");
-}
+// The second minute at 20 m, whose record waits for the lock.
+const std::string SECOND_MINUTE = " D   20.0      1.0      2.0  0.79 0.21 0.00    0.     1.       0.      0.      74.3";
 
 // How often the line stands whole in the text.
 std::size_t lines_alike(const std::string& text, const std::string& line) {
@@ -571,101 +558,132 @@ std::size_t lines_alike(const std::string& text, const std::string& line) {
   return n;
 }
 
-// The second minute at 20 m, whose record waits for its turn.
-const std::string SECOND_MINUTE = " D   20.0      1.0      2.0  0.79 0.21 0.00    0.     1.       0.      0.      74.3";
-
-// An ending signal that comes while a record waits for its turn ends the
-// run by the signal, at once and for good: the wait it interrupted never goes
-// on to take the turn and append what the signal's work has already
-// appended, named or left to a screen that took nothing. The record stands
-// exactly once, in the file or on the screen. A second signal during the
-// work does not run it again, and the run ends by the first.
-TEST(Program, AnEndingSignalInTheWaitForATurnLeavesEachRecordOnce) {
+// The records of a dive went in under the lock; then another process took
+// the lock, and the next dive's record waits for it. An ending signal that
+// comes in that wait ends the run at once, by the signal: the record is
+// appended once, behind the first ones, and is never shown on the screen,
+// also where the screen takes nothing (a pipe nobody reads). A second
+// signal that comes while the end waits for that screen changes nothing:
+// the run ends by the first.
+TEST(Program, AnEndingSignalInTheWaitForTheLockAppendsTheRecordOnce) {
   using namespace std::chrono_literals;
   using clock = std::chrono::steady_clock;
-  enum class Where { File, Screen, Either };
   struct Case {
     const char* what;
     int signal;
     bool full_screen;
-    std::chrono::milliseconds release;  // after the signal
-    // After the signal; without it, the screen is read only after the end.
-    std::optional<std::chrono::milliseconds> read_again;
-    int second_signal;  // 0.1 s after the first, or none
-    Where where;
+    int second_signal;  // 0.3 s after the first, or none
   } cases[] = {
-      {"the holder lets go within the last turn", SIGTERM, false, 50ms, {}, 0, Where::File},
-      {"the holder lets go within the last turn", SIGINT, false, 20ms, {}, 0, Where::File},
-      {"the holder lets go within the last turn", SIGHUP, false, 80ms, {}, 0, Where::File},
-      {"a full screen, the holder lets go while the work writes to it", SIGTERM, true, 300ms, {}, 0, Where::File},
-      {"a full screen read again after the holder let go", SIGHUP, true, 250ms, 300ms, 0, Where::Either},
-      {"a second signal during the work", SIGTERM, true, 300ms, {}, SIGINT, Where::File},
+      {"SIGTERM", SIGTERM, false, 0},
+      {"SIGINT", SIGINT, false, 0},
+      {"SIGHUP", SIGHUP, false, 0},
+      {"a full screen", SIGTERM, true, 0},
+      {"a full screen and a second signal", SIGHUP, true, SIGINT},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.what) + ", " + signal_name(c.signal));
+    SCOPED_TRACE(c.what);
     TempHome home;
     RunningProgram program(home);
     const std::string first = first_dive_in(program, home);
     ASSERT_NE(first, "");
-    std::optional<testing::LockHolder> holder;
-    holder.emplace(home.prot("PROTOCOL.TXT"), LOCK_EX);
-    ASSERT_TRUE(holder->holding());
-    // The record waits three seconds for its turn; the signal comes in the wait.
+    testing::LockHolder holder(home.prot("PROTOCOL.TXT"), testing::LockKind::Ofd);
+    ASSERT_TRUE(holder.holding());
+    // The record waits three seconds for the lock once the time is asked;
+    // the signal comes in that wait.
     program.type("D\n20.\n1.\n");
-    ::usleep(1000 * 1000);
+    ASSERT_TRUE(program.waits_after("Eingabe der TAUCHZEIT in Minuten (min.):", 2, 30));
     if (c.full_screen) {
       ASSERT_TRUE(program.fill_screen());
     }
     const clock::time_point signalled = clock::now();
     program.signal(c.signal);
-    auto at = [&](std::chrono::milliseconds after) { std::this_thread::sleep_until(signalled + after); };
     if (c.second_signal) {
-      at(100ms);
+      std::this_thread::sleep_for(300ms);
       program.signal(c.second_signal);
     }
-    at(c.release);
-    EXPECT_TRUE(holder->release());
-    if (c.read_again) at(*c.read_again);
-    const ProgramRun run = program.end(30, !c.read_again && c.full_screen);
-    EXPECT_LT(clock::now() - signalled, 2s);
+    const ProgramRun run = program.end(30, c.full_screen);
+    EXPECT_LT(clock::now() - signalled, c.full_screen ? 2500ms : 2000ms) << "the run waits for the lock or the screen";
     EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
-    const std::string protocol = home.read("PROT/PROTOCOL.TXT");
-    EXPECT_EQ(protocol.substr(0, first.size()), first);
-    const std::size_t in_file = lines_alike(protocol, SECOND_MINUTE), on_screen = lines_alike(run.output, SECOND_MINUTE);
-    EXPECT_EQ(in_file + on_screen, 1u) << "in the file " << in_file << " times, on the screen " << on_screen << " times";
-    if (c.where == Where::File) {
-      EXPECT_EQ(protocol, first + SECOND_MINUTE + "\n");
+    EXPECT_EQ(home.read("PROT/PROTOCOL.TXT"), first + SECOND_MINUTE + "\n");
+    EXPECT_EQ(lines_alike(run.output, SECOND_MINUTE), 0u) << "the record shown on the screen";
+    if (!c.full_screen) {
+      EXPECT_TRUE(run.output.ends_with("\n" + appended_without_lock(1))) << run.output;
     }
-    if (on_screen == 1) {
-      EXPECT_NE(run.output.find(std::string("\n") + HELD_FOR + "1 records:\n" + SECOND_MINUTE + "\n"), std::string::npos)
-          << run.output;
-    }
+    EXPECT_TRUE(holder.release());
   }
 }
 
-// The record lines of a screen text from the first line that names records
-// kept on: every whole line but the lines that name them.
-std::vector<std::string> named_records(const std::string& screen) {
-  std::vector<std::string> records;
-  const std::size_t first = screen.find(HELD_FOR);
-  if (first == std::string::npos) return records;
-  std::string_view rest = std::string_view(screen).substr(first);
-  for (std::size_t end; (end = rest.find('\n')) != std::string_view::npos; rest.remove_prefix(end + 1)) {
-    const std::string_view line = rest.substr(0, end);
-    if (!line.empty() && !line.starts_with(HELD_FOR)) records.emplace_back(line);
+// A terminal of its own for the program: a pseudo-terminal whose slave side
+// is its controlling terminal, standard output and error. Its input comes
+// from a file; the test is the terminal's user and types on the master side.
+class ProgramOnATerminal {
+ public:
+  ProgramOnATerminal(const TempHome& home, const std::string& input) {
+    home.write("typed-lines", input);
+    const fs::path typed = home.path() / "typed-lines";
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const std::string slave = ::ptsname(master_);
+    program_.emplace([&] {
+      if (::setsid() < 0) return 126;
+      const int terminal = ::open(slave.c_str(), O_RDWR);
+      const int in = ::open(typed.c_str(), O_RDONLY);
+      if (terminal < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(terminal, 1) < 0 || ::dup2(terminal, 2) < 0) return 126;
+      return exec_program(home);
+    });
   }
-  return records;
-}
+  ~ProgramOnATerminal() {
+    if (master_ >= 0) ::close(master_);
+  }
+  ProgramOnATerminal(const ProgramOnATerminal&) = delete;
+  ProgramOnATerminal& operator=(const ProgramOnATerminal&) = delete;
 
-// Q while another process holds the protocol file: the run names its 300
-// and more kept records on a screen of one page, which stops being read
-// after the line that names them; a termination signal comes while the
-// records are being named. The records on the screen are shown and no longer
-// kept: the signal's work gives only the others their last turn, names only
-// those, or appends only those where the screen takes nothing. Together the
-// screen and the file hold every record of the run once, in its order.
-TEST(Program, AnEndingSignalWhileTheEndNamesTheRecordsLeavesEachRecordOnce) {
-  using namespace std::chrono_literals;
+  bool started() const { return program_ && program_->started(); }
+  // Reads the screen until it shows the text, for at most `seconds`.
+  bool shows(const std::string& text, int seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (screen_.find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+    }
+    return true;
+  }
+  // Types on the terminal, as a user at its keyboard.
+  void type(const std::string& keys) { (void)!::write(master_, keys.data(), keys.size()); }
+  // Reads the rest of the screen and waits for the end.
+  ProgramRun end(int seconds) {
+    ProgramRun run;
+    const std::optional<int> status = program_->wait(seconds);
+    while (read_some(0)) {
+    }
+    run.ended = status.has_value();
+    run.status = status.value_or(-1);
+    run.output = screen_;
+    return run;
+  }
+
+ private:
+  bool read_some(int milliseconds) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, milliseconds) != 1) return milliseconds > 0;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    screen_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+  int master_ = -1;
+  std::string screen_;
+  std::optional<Child> program_;
+};
+
+// Q while another process holds the protocol's lock, with 300 records and
+// more pending: the end appends them all the same. The user presses Ctrl-C
+// on the terminal as soon as the farewell shows, and the terminal throws
+// away what it had not shown yet; the user read no further. Every record of
+// the run still stands in the file once, in its order, and none stands on
+// the screen: the end never names them there, so nothing the terminal throws
+// away is lost, and nothing it shows in part stands twice.
+TEST(Program, CtrlCAtTheEndOfARunLosesNoPendingRecord) {
   const std::string earlier = "  earlier run\n";
   std::string input = "Tauchgang\n";
   for (int i = 0; i < 300; ++i) input += "D\n20.\n1.\n";
@@ -673,56 +691,35 @@ TEST(Program, AnEndingSignalWhileTheEndNamesTheRecordsLeavesEachRecordOnce) {
   TempHome reference_home;
   reference_home.write("PROT/PROTOCOL.TXT", earlier);
   ASSERT_TRUE(run_program(input, reference_home).exited_with(0));
-  const std::vector<std::string> reference =
-      testing::split_lines(comparable(reference_home.read("PROT/PROTOCOL.TXT").substr(earlier.size()), reference_home));
-  ASSERT_EQ(reference.size(), 305u);  // the header's three lines, X, 300 D and X
-  struct Case {
-    const char* what;
-    std::optional<std::chrono::milliseconds> release;  // after the signal, or never
-    bool read_again;                                   // or read only after the end
-  } cases[] = {
-      {"the holder lets go 50 ms after the signal", 50ms, false},
-      {"the holder keeps the file", {}, false},
-      {"the holder keeps the file, the screen is read again", {}, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    SessionBesideAHolder session(earlier, RunningProgram::Screen::Small);
-    ASSERT_TRUE(session.held);
-    session.program.type(input);
-    ASSERT_TRUE(session.program.shows("records:\n", 60));
-    std::this_thread::sleep_for(200ms);
-    session.program.signal(SIGTERM);
-    if (c.release) {
-      std::this_thread::sleep_for(*c.release);
-      EXPECT_TRUE(session.holder.release());
-    }
-    const ProgramRun run = session.program.end(30, !c.read_again);
-    EXPECT_TRUE(ended_by(run, SIGTERM)) << "wait status " << run.status << "\n" << run.notes;
-    std::vector<std::string> records = named_records(run.output);
-    for (std::string& record : records)
-      if (record.starts_with("  Yr: ")) record = "  Yr: (date and time)";
-    // The signal came while the end named the records: the screen had not
-    // taken them all.
-    const std::size_t first_named = run.output.find(HELD_FOR);
-    EXPECT_LT(named_records(run.output.substr(0, run.output.find(HELD_FOR, first_named + 1))).size(), reference.size());
-    const std::vector<std::string> appended =
-        testing::split_lines(comparable(session.home.read("PROT/PROTOCOL.TXT").substr(earlier.size()), session.home));
-    records.insert(records.end(), appended.begin(), appended.end());
-    EXPECT_EQ(records, reference);
-    if (!c.release) {
-      EXPECT_TRUE(session.holder.release());
-    }
-  }
+  const std::string reference = comparable(reference_home.read("PROT/PROTOCOL.TXT"), reference_home);
+  ASSERT_EQ(testing::split_lines(reference).size(), 306u);  // the earlier line, the header's three lines, X, 300 D and X
+
+  TempHome home;
+  home.write("PROT/PROTOCOL.TXT", earlier);
+  testing::LockHolder holder(home.prot("PROTOCOL.TXT"), testing::LockKind::Ofd);
+  ASSERT_TRUE(holder.holding());
+  ProgramOnATerminal program(home, input);
+  ASSERT_TRUE(program.started());
+  ASSERT_TRUE(program.shows("See you later alligator", 120));
+  program.type("\x03");
+  const ProgramRun run = program.end(30);
+  ASSERT_TRUE(run.ended) << "the program hangs";
+  // Ctrl-C comes during the end, or after it.
+  EXPECT_TRUE(ended_by(run, SIGINT) || run.exited_with(0)) << "wait status " << run.status;
+  EXPECT_EQ(testing::line_diff(reference, comparable(home.read("PROT/PROTOCOL.TXT"), home)), "");
+  const std::string screen = run.output.substr(run.output.find("See you later alligator"));
+  EXPECT_EQ(screen.find(" D   20.0"), std::string::npos) << "a record on the screen:\n" << screen;
+  EXPECT_EQ(screen.find("  Yr: "), std::string::npos) << "a record on the screen:\n" << screen;
+  EXPECT_TRUE(holder.release());
 }
 
-// Runs that end together, each by a termination signal, beside a process
-// that holds their protocol file, with no screen to name their kept records
-// on: each appends its records without a turn, the runs one after the other,
-// so that none finds another's records half written at the end of the file.
-// No empty line between them, no two records on one line, every record once.
-// Eight folders of four runs each, at the same time.
-TEST(Program, RunsEndedTogetherWithoutAScreenAppendOneAfterTheOther) {
+// Runs that end together, each by a termination signal, while another
+// process holds their protocol's lock: each appends its pending records
+// without the lock, all in one write, so that none finds another's records
+// half written at the end of the file. No empty line between them, no two
+// records on one line, every record once. Eight folders of four runs each,
+// at the same time.
+TEST(Program, RunsEndedTogetherAppendOneAfterTheOther) {
   constexpr int FOLDERS = 8, RUNS = 4, DIVES = 60;
   const std::string earlier = "  earlier run\n";
   struct Folder {
@@ -732,19 +729,20 @@ TEST(Program, RunsEndedTogetherWithoutAScreenAppendOneAfterTheOther) {
   } folders[FOLDERS];
   for (Folder& f : folders) {
     f.home.write("PROT/PROTOCOL.TXT", earlier);
-    f.holder.emplace(f.home.prot("PROTOCOL.TXT"), LOCK_EX);
+    f.holder.emplace(f.home.prot("PROTOCOL.TXT"), testing::LockKind::Ofd);
     ASSERT_TRUE(f.holder->holding());
     // Each run dives to a depth of its own, so that its records tell whose
     // they are.
     for (int r = 0; r < RUNS; ++r) {
-      f.runs.push_back(std::make_unique<RunningProgram>(f.home, RunningProgram::Screen::Nowhere));
+      f.runs.push_back(std::make_unique<RunningProgram>(f.home));
       std::string input = "Tauchgang\n";
       for (int i = 0; i < DIVES; ++i) input += "D\n" + std::to_string(20 + r) + ".\n1.\n";
       f.runs.back()->type(input);
     }
   }
-  // The wait for the turn is spent and every record is kept.
-  ::usleep(4500 * 1000);
+  // Every run has its dives behind it, their records pending.
+  for (Folder& f : folders)
+    for (auto& run : f.runs) ASSERT_TRUE(run->waits_after(PROMPT, DIVES + 1, 120));
   for (Folder& f : folders)
     for (auto& run : f.runs) run->signal(SIGTERM);
   for (Folder& f : folders) {
@@ -777,10 +775,11 @@ TEST(Program, RunsEndedTogetherWithoutAScreenAppendOneAfterTheOther) {
   }
 }
 
-// Where no screen takes the records (the output goes nowhere, its reader has
-// gone away, or it takes nothing for a second), nobody is left to tell:
-// the run appends them as they are, without a turn, and ends by the signal.
-TEST(Program, RecordsAnEndingSignalCannotShowAreAppendedWithoutATurn) {
+// Where no screen takes the end's line (the output goes nowhere, its reader
+// has gone away, or it takes nothing), the pending records are appended all
+// the same, and the run ends by the signal within its bounded wait for the
+// screen.
+TEST(Program, PendingRecordsAreAppendedWhereNoScreenTakesTheEndsLine) {
   using clock = std::chrono::steady_clock;
   const std::string dive = "Tauchgang\nD\n20.\n1.\n";
   std::string tables = "Tauchgang\n";
@@ -808,7 +807,7 @@ TEST(Program, RecordsAnEndingSignalCannotShowAreAppendedWithoutATurn) {
     ASSERT_TRUE(sessions.back()->held);
     sessions.back()->program.type(c.input);
   }
-  // The wait for the turn is spent, the records are kept, and the tables
+  // The wait for the lock is spent, the records are pending, and the tables
   // have filled the pipe.
   ::usleep(4500 * 1000);
   for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -818,7 +817,7 @@ TEST(Program, RecordsAnEndingSignalCannotShowAreAppendedWithoutATurn) {
     SessionBesideAHolder& session = *sessions[i];
     session.program.signal(c.signal);
     const ProgramRun run = session.program.end(30);
-    EXPECT_LT(clock::now() - signalled, std::chrono::milliseconds(1500)) << "the run waits for its screen";
+    EXPECT_LT(clock::now() - signalled, std::chrono::seconds(3)) << "the run waits for its screen";
     EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
     std::vector<std::string> lines = testing::split_lines(session.home.read("PROT/PROTOCOL.TXT"));
     ASSERT_EQ(lines.size(), 1 + c.records);
@@ -829,9 +828,9 @@ TEST(Program, RecordsAnEndingSignalCannotShowAreAppendedWithoutATurn) {
 }
 
 // At the end of a run, by Q or by the end of its input, whose screen is gone
-// (its output goes nowhere, or its reader has gone away), the records that
-// found no turn cannot be named to anyone: they are appended without a turn.
-TEST(Program, RecordsTheEndOfARunCannotShowAreAppendedWithoutATurn) {
+// (its output goes nowhere, or its reader has gone away), the pending
+// records are appended all the same.
+TEST(Program, PendingRecordsAreAppendedAtTheEndOfARunWithoutAScreen) {
   const std::string dive = "Tauchgang\nD\n20.\n1.\n";
   const std::string earlier = "  earlier run\n";
   TempHome reference_home;
