@@ -588,10 +588,12 @@ TEST(Program, AnEndingSignalInTheWaitForTheLockAppendsTheRecordOnce) {
     ASSERT_NE(first, "");
     testing::LockHolder holder(home.prot("PROTOCOL.TXT"), testing::LockKind::Ofd);
     ASSERT_TRUE(holder.holding());
-    // The record waits three seconds for the lock once the time is asked;
-    // the signal comes in that wait.
-    program.type("D\n20.\n1.\n");
+    // The record waits three seconds for the lock once the time is typed;
+    // the signal comes half a second into that wait.
+    program.type("D\n20.\n");
     ASSERT_TRUE(program.waits_after("Eingabe der TAUCHZEIT in Minuten (min.):", 2, 30));
+    program.type("1.\n");
+    std::this_thread::sleep_for(500ms);
     if (c.full_screen) {
       ASSERT_TRUE(program.fill_screen());
     }

@@ -13,8 +13,7 @@ namespace orva {
 std::string os_reason(int error);
 
 // Writes the whole buffer; false (with errno set) when that was not possible.
-// `written` counts the bytes that reached the file. Makes only the calls a
-// signal handler may make.
+// `written` counts the bytes that reached the file.
 bool write_all(int fd, std::string_view data, std::size_t* written = nullptr);
 
 // Takes a file's lock at once, without waiting: true when it is held now;
