@@ -15,6 +15,7 @@
 #include <limits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,17 +42,19 @@ const double RG = 0.0979098877995;  // (998.403 x 9.80665) / 100000 in double
 const double K1_N2 = 0.17328679513998632;  // ln2 / 4.0
 const double K2_N2 = 0.08664339756999316;  // ln2 / 8.0
 
+// Each case that reads the environment holds it: the cases are run after
+// this function has returned.
 std::vector<Case> kernel_cases() {
-  const DiveState st = start_environment();
+  const auto st = std::make_shared<const DiveState>(start_environment());
   return {
       {"pressure per metre", [] { return pressure_per_metre(998.403, 9.80665); }, RG},
-      {"ambient 10 m", [&] { return ambient_pressure(st, 10.0); }, 1.9920988779949997},
-      {"ambient 0 m", [&] { return ambient_pressure(st, 0.0); }, 1.013},
-      {"ambient 10 m switch N", [&] { return ambient_pressure(st, 10.0, "N"); }, 1.9920988779949997},
+      {"ambient 10 m", [st] { return ambient_pressure(*st, 10.0); }, 1.9920988779949997},
+      {"ambient 0 m", [st] { return ambient_pressure(*st, 0.0); }, 1.013},
+      {"ambient 10 m switch N", [st] { return ambient_pressure(*st, 10.0, "N"); }, 1.9920988779949997},
       // 11.3 m, rounded once; double gives 2.11938173213435.
-      {"surcharged 10 m", [&] { return ambient_pressure(st, 10.0, "Y"); }, 2.1193817321343498},
+      {"surcharged 10 m", [st] { return ambient_pressure(*st, 10.0, "Y"); }, 2.1193817321343498},
       // double gives 4.1363254208040505.
-      {"surcharged 30 m", [&] { return ambient_pressure(st, 30.0, "Y"); }, 4.13632542080405},
+      {"surcharged 30 m", [st] { return ambient_pressure(*st, 30.0, "Y"); }, 4.13632542080405},
 
       {"co2 term RQ 1", [] { return to_double(alveolar_co2_term(1.0)); }, 0.0},
       {"co2 term RQ 0.8", [] { return to_double(alveolar_co2_term(0.8)); }, 0.013249999999999996},
