@@ -123,7 +123,7 @@ bool ProtocolFile::open(const std::filesystem::path& path) {
     (void)close();
     return false;
   }
-  ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+  if (const int flags = ::fcntl(fd_, F_GETFL); flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
   return true;
 }
 
