@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -296,6 +297,241 @@ TEST(TerminalPlatform, ANonBlockingOutputGetsAllOfTheText) {
     const std::optional<int> status = writer.wait(10);
     ASSERT_TRUE(status) << c.what << ": the writer hangs";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.what << ": wait status " << *status;
+  }
+}
+
+
+using namespace std::chrono_literals;
+
+// How a child ended, in words.
+std::string outcome(const std::optional<int>& status) {
+  if (!status) return "hangs";
+  if (WIFSIGNALED(*status)) return "ended by signal " + std::to_string(WTERMSIG(*status));
+  return "exit " + std::to_string(WEXITSTATUS(*status));
+}
+
+// Fills the pipe, made one page small, until it takes no more, through a
+// non-blocking descriptor of its own: the flags of the pipe's own
+// descriptor stay as they are.
+bool fill_pipe(int write_end) {
+  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(write_end);
+  const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string block(512, '#');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+  const bool full = errno == EAGAIN && filled > 0;
+  ::close(fd);
+  return full;
+}
+
+// Fills the socket until it takes no more; its flags stay as they are.
+bool fill_socket(int fd) {
+  const std::string block(512, '#');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::send(fd, block.data(), block.size(), MSG_DONTWAIT)) > 0;) filled += static_cast<std::size_t>(n);
+  return errno == EAGAIN && filled > 0;
+}
+
+// The two ends of a pipe or of a stream socket; a socket has no
+// non-blocking twin, and the console waits for it before each call.
+struct Channel {
+  int read = -1, write = -1;
+  explicit Channel(bool socket) {
+    int ends[2];
+    const int made = socket ? ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) : ::pipe2(ends, O_CLOEXEC);
+    if (made == 0) {
+      read = ends[0];
+      write = ends[1];
+    }
+  }
+  ~Channel() {
+    if (read >= 0) ::close(read);
+    if (write >= 0) ::close(write);
+  }
+  Channel(const Channel&) = delete;
+  Channel& operator=(const Channel&) = delete;
+};
+
+// A read with nothing typed ends without a line once an ending signal is
+// noted, before the read or during its wait, long before anything comes.
+TEST(ReadConsoleLine, NothingOnceAnEndingSignalIsNoted) {
+  struct Case {
+    const char* what;
+    bool socket;
+    bool during;  // a termination signal during the read; else noted before it
+  } cases[] = {
+      {"a pipe, the signal noted before the read", false, false},
+      {"a pipe, a termination during the read", false, true},
+      {"a socket, the signal noted before the read", true, false},
+      {"a socket, a termination during the read", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Channel input(c.socket);
+    ASSERT_GE(input.read, 0);
+    testing::Pipe reading;
+    const auto started = std::chrono::steady_clock::now();
+    testing::Child reader([&] {
+      if (c.during)
+        process_setup();
+      else
+        note_signal(SIGTERM);
+      ConsoleInput in(input.read);
+      reading.send();
+      return in.read_line() ? 1 : 0;
+    });
+    ASSERT_TRUE(reader.started());
+    ASSERT_TRUE(testing::byte_arrives(reading.read, 30));
+    if (c.during) {
+      ASSERT_TRUE(testing::asleep_within(reader.pid(), 30));
+      ::kill(reader.pid(), SIGTERM);
+    }
+    EXPECT_EQ(outcome(reader.wait(20)), "exit 0");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the read waited on after the signal";
+  }
+}
+
+// A line typed halfway when the signal comes is no answer: the dialogue
+// must not take "30" for a depth of 30 m when 300 was being typed.
+TEST(TerminalPlatform, AHalfTypedLineIsNoAnswerAtASignal) {
+  testing::Pipe typing, reading;
+  ASSERT_EQ(::write(typing.write, "30", 2), 2);
+  testing::Child reader([&] {
+    if (::dup2(typing.read, STDIN_FILENO) < 0) return 2;
+    process_setup();
+    TerminalPlatform platform(nullptr);
+    reading.send();
+    return platform.console_read_line() ? 1 : 0;
+  });
+  ASSERT_TRUE(reader.started());
+  ASSERT_TRUE(testing::byte_arrives(reading.read, 30));
+  // The signal comes once the reader has taken the typed characters and
+  // waits for the rest of the line.
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  int waiting = -1;
+  while (::ioctl(typing.read, FIONREAD, &waiting) == 0 && waiting > 0 && std::chrono::steady_clock::now() < deadline)
+    ::usleep(1000);
+  ASSERT_EQ(waiting, 0) << "the typed characters were not read";
+  ASSERT_TRUE(testing::asleep_within(reader.pid(), 30));
+  ::kill(reader.pid(), SIGTERM);
+  EXPECT_EQ(outcome(reader.wait(20)), "exit 0");
+}
+
+// A write that finds the screen full waits for it; a noted ending signal
+// ends that wait at once, and the text is not whole. A pipe is written
+// through its twin, a socket after a wait for it.
+TEST(ConsoleOutput, ANotedSignalEndsTheWaitForAFullScreen) {
+  for (const bool socket : {false, true}) {
+    SCOPED_TRACE(socket ? "a socket" : "a pipe");
+    Channel screen(socket);
+    ASSERT_GE(screen.write, 0);
+    ASSERT_TRUE(socket ? fill_socket(screen.write) : fill_pipe(screen.write));
+    const auto started = std::chrono::steady_clock::now();
+    testing::Child writer([&] {
+      note_signal(SIGTERM);
+      ConsoleOutput out(screen.write);
+      return out.write("  a line\n", std::nullopt, true) ? 1 : 0;
+    });
+    ASSERT_TRUE(writer.started());
+    EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s) << "the write waited on after the signal";
+  }
+}
+
+// The screen text waits for a screen that takes nothing as long as it
+// takes, until a termination signal comes: then within a moment.
+TEST(TerminalPlatform, ATerminationEndsTheWaitForAFullScreen) {
+  testing::Pipe screen;
+  ASSERT_GE(::fcntl(screen.write, F_SETPIPE_SZ, 4096), 0);
+  testing::Child writer([&] {
+    if (::dup2(screen.write, STDOUT_FILENO) < 0) return 2;
+    screen.close_read();
+    screen.close_write();
+    process_setup();
+    TerminalPlatform platform(nullptr);
+    platform.console_write_line(std::string(64 * 1024, 'x'));
+    return noted_signal() == SIGTERM ? 0 : 3;
+  });
+  ASSERT_TRUE(writer.started());
+  screen.close_write();
+  // The signal comes once the writer has filled the pipe.
+  const int capacity = ::fcntl(screen.read, F_GETPIPE_SZ);
+  ASSERT_GT(capacity, 0);
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  int waiting = 0;
+  while (::ioctl(screen.read, FIONREAD, &waiting) == 0 && waiting < capacity &&
+         std::chrono::steady_clock::now() < deadline)
+    ::usleep(1000);
+  ASSERT_EQ(waiting, capacity) << "the writer did not fill the screen";
+  ASSERT_TRUE(testing::asleep_within(writer.pid(), 30));
+  const auto signalled = std::chrono::steady_clock::now();
+  ::kill(writer.pid(), SIGTERM);
+  EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, 5s) << "the write waited on after the signal";
+}
+
+// Once an ending signal is noted, the end of the run writes its lines, the
+// screen text and the notes, within SIGNAL_SCREEN_WAIT in all: a stopped
+// screen (a full pipe nobody reads) holds up the end for that long, however
+// many lines it writes, and no longer.
+TEST(TerminalPlatform, TheEndAfterASignalGivesUpAStoppedScreenWithinItsWait) {
+  testing::Pipe screen, report;
+  ASSERT_TRUE(fill_pipe(screen.write));
+  testing::Child writer([&] {
+    if (::dup2(screen.write, STDOUT_FILENO) < 0 || ::dup2(screen.write, STDERR_FILENO) < 0) return 2;
+    note_signal(SIGTERM);
+    TerminalPlatform platform(nullptr);
+    const auto started = std::chrono::steady_clock::now();
+    for (int i = 0; i < 4; ++i) {
+      platform.console_write_line("  a line of the end");
+      platform.console_note("  a note of the end");
+    }
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
+    const std::string text = std::to_string(took.count());
+    return ::write(report.write, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 3;
+  });
+  ASSERT_TRUE(writer.started());
+  report.close_write();
+  EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
+  const std::string took = read_to_end(report.read, 5);
+  ASSERT_FALSE(took.empty());
+  const std::chrono::milliseconds end_took(std::stol(took));
+  EXPECT_GE(end_took, std::chrono::milliseconds(SIGNAL_SCREEN_WAIT) * 9 / 10) << "the end gave up before its wait";
+  EXPECT_LT(end_took, SIGNAL_SCREEN_WAIT * 3) << "the end waited longer than its wait in all";
+}
+
+// The end's lines after a signal each stand on a line of their own: a
+// prompt left open at the signal is ended first.
+TEST(TerminalPlatform, AfterASignalTheEndsLinesStartOnALineOfTheirOwn) {
+  struct Case {
+    const char* what;
+    std::function<void(TerminalPlatform&)> before_the_signal;
+    std::string screen;
+  } cases[] = {
+      {"a prompt open at the signal", [](TerminalPlatform& p) { p.console_write_prompt("  was jetzt? "); },
+       "  was jetzt? \n  the end\n"},
+      {"a whole line before the signal", [](TerminalPlatform& p) { p.console_write_line("  a line"); },
+       "  a line\n  the end\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::Pipe screen;
+    testing::Child writer([&] {
+      if (::dup2(screen.write, STDOUT_FILENO) < 0) return 2;
+      screen.close_read();
+      screen.close_write();
+      TerminalPlatform platform(nullptr);
+      c.before_the_signal(platform);
+      note_signal(SIGTERM);
+      platform.console_write_line("  the end");
+      return 0;
+    });
+    ASSERT_TRUE(writer.started());
+    screen.close_write();
+    EXPECT_EQ(read_to_end(screen.read, 20), c.screen);
+    EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
   }
 }
 

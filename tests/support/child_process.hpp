@@ -12,8 +12,11 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
+#include <string>
 
 namespace orva::testing {
 
@@ -72,6 +75,22 @@ inline bool byte_arrives(int fd, int seconds) {
   pollfd p{fd, POLLIN, 0};
   char byte = 0;
   return ::poll(&p, 1, seconds * 1000) == 1 && ::read(fd, &byte, 1) == 1;
+}
+
+// Whether the process is asleep within `seconds`: blocked in a wait, so
+// that a signal sent now comes during the wait and not before it.
+inline bool asleep_within(pid_t pid, int seconds) {
+  const std::string stat = "/proc/" + std::to_string(pid) + "/stat";
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (true) {
+    std::ifstream in(stat);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // The state follows the command name in parentheses.
+    const std::size_t name_end = text.rfind(')');
+    if (name_end != std::string::npos && name_end + 2 < text.size() && text[name_end + 2] == 'S') return true;
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    ::usleep(1000);
+  }
 }
 
 // The point where a child stops for the test, from a hook without

@@ -1,0 +1,416 @@
+// The built program ended by a signal while it writes its files or waits
+// for a command of the shell escape, as a shell starts it and as a terminal,
+// a closed session or a service manager signals it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/inotify.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "support/child_process.hpp"
+#include "support/session.hpp"
+
+extern char** environ;
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using testing::Child;
+using testing::TempHome;
+
+struct ProgramRun {
+  bool ended = false;  // within the time allowed
+  int status = -1;     // the wait status
+  std::string output, notes;
+  bool exited_with(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
+  bool ended_by(int s) const { return ended && WIFSIGNALED(status) && WTERMSIG(status) == s; }
+};
+
+// Replaces the child with the program, with the data folder `home`, its
+// standard descriptors as the child set them and the signals as a shell
+// leaves them for the programs it starts; returns only when it could not.
+int exec_program(const TempHome& home) {
+  std::vector<std::string> environment = {"ORVA_HOME=" + home.path().string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("ORVA_HOME=", 0) != 0) environment.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  char* argv[] = {const_cast<char*>("orva"), nullptr};
+  ::execve(ORVA_PROGRAM, argv, envp.data());
+  return 127;
+}
+
+// The program running on typed lines that stay open until the test ends
+// them: its screen text and notes are read as the test waits for them. It
+// runs in a process group of its own, as a shell starts a job: the group is
+// what a terminal's interrupt goes to.
+class RunningProgram {
+ public:
+  explicit RunningProgram(const TempHome& home)
+      : program_([&] {
+          if (::setpgid(0, 0) != 0) return 126;
+          if (::dup2(typing_.read, 0) < 0 || ::dup2(out_.write, 1) < 0 || ::dup2(err_.write, 2) < 0) return 126;
+          return exec_program(home);
+        }) {
+    out_.close_write();
+    err_.close_write();
+    typing_.close_read();
+    ::fcntl(typing_.write, F_SETFL, ::fcntl(typing_.write, F_GETFL) | O_NONBLOCK);
+  }
+
+  bool started() const { return program_.started(); }
+  // Types the lines where the typed lines not yet read leave room for them.
+  // A program that has ended makes the write fail, not the test.
+  void type(const std::string& lines) {
+    struct sigaction ignore {}, old {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &old);
+    (void)!::write(typing_.write, lines.data(), lines.size());
+    ::sigaction(SIGPIPE, &old, nullptr);
+  }
+  // Whether the screen text, or the notes, hold the text `count` times
+  // within `seconds`.
+  bool screen_has(const std::string& text, int seconds, int count = 1) { return appears(output_, text, seconds, count); }
+  bool notes_have(const std::string& text, int seconds) { return appears(notes_, text, seconds, 1); }
+  // An ending signal to the program; an interrupt to its process group, as
+  // Ctrl-C on its terminal sends it.
+  void signal(int s) const { ::kill(program_.pid(), s); }
+  void interrupt_the_group() const { ::kill(-program_.pid(), SIGINT); }
+  // Reads what has come of the screen text and the notes, without waiting.
+  void read_what_came() { read_some(0); }
+  // Ends the input, reads the rest and waits for the end, for at most
+  // `seconds`.
+  ProgramRun end(int seconds) {
+    typing_.close_write();
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while ((out_.read >= 0 || err_.read >= 0) && Clock::now() < deadline) read_some();
+    ProgramRun run;
+    const std::optional<int> status = program_.wait(seconds);
+    run.ended = status.has_value();
+    run.status = status.value_or(-1);
+    run.output = output_;
+    run.notes = notes_;
+    return run;
+  }
+
+ private:
+  static std::size_t count_of(const std::string& in, const std::string& text) {
+    std::size_t found = 0;
+    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++found;
+    return found;
+  }
+  bool appears(const std::string& in, const std::string& text, int seconds, int count) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (count_of(in, text) < static_cast<std::size_t>(count)) {
+      if (Clock::now() > deadline || (out_.read < 0 && err_.read < 0)) return false;
+      read_some();
+    }
+    return true;
+  }
+  // Reads what has come through either pipe, waiting at most `milliseconds`
+  // for it.
+  void read_some(int milliseconds = 50) {
+    pollfd p[] = {{out_.read, POLLIN, 0}, {err_.read, POLLIN, 0}};
+    if (::poll(p, 2, milliseconds) <= 0) return;
+    testing::Pipe* pipes[] = {&out_, &err_};
+    std::string* into[] = {&output_, &notes_};
+    for (int i = 0; i < 2; ++i) {
+      if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      char buffer[4096];
+      const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
+      if (n > 0)
+        into[i]->append(buffer, static_cast<std::size_t>(n));
+      else if (n == 0 || errno != EINTR)
+        pipes[i]->close_read();
+    }
+  }
+  std::string output_, notes_;
+  testing::Pipe out_, err_, typing_;
+  Child program_;
+};
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (!fs::exists(folder)) return names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string file_text(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr int ENDING_SIGNALS[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The comment and a dive: the state files and pictures have a dive in
+// them.
+const std::string DIVE = "Riff\nD\n30.\n25.\n";
+const std::string FAREWELL = "See you later alligator";
+
+// The dive written to the state file RIFF again and again, or plotted and
+// saved as a picture again and again, far more often than the run gets to
+// before the signal.
+std::string again_and_again(const std::string& command) {
+  std::string typed = DIVE;
+  for (int i = 0; i < 200; ++i) typed += command;
+  return typed;
+}
+const std::string WRITE_STATE = "F\nRIFF\nW\n";
+const std::string STATE_WRITTEN = "WRITE = W, READ = R ?  was jetzt?";
+const std::string STATE_FILE = "RIFF    .TXT";
+const std::string PLOT = "P\n\n";
+const std::string PICTURE_SAVED = "Grafik gespeichert: ";
+
+// The folder's files as a run that ended by Q leaves them.
+std::vector<std::string> reference_files(const std::string& typed, const std::string& folder) {
+  TempHome home;
+  RunningProgram program(home);
+  if (!program.started()) return {};
+  program.type(typed + "q\n");
+  const ProgramRun run = program.end(60);
+  EXPECT_TRUE(run.exited_with(0)) << "the reference run: wait status " << run.status << "\n" << run.notes;
+  std::vector<std::string> files;
+  for (const std::string& name : names_in(home.path() / folder)) files.push_back(file_text(home.path() / folder / name));
+  return files;
+}
+
+// The files made in a folder: the test learns when a hidden one, the
+// temporary file of a write, is made.
+class FolderWatch {
+ public:
+  explicit FolderWatch(const fs::path& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ >= 0 && ::inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) {
+      ::close(fd_);
+      fd_ = -1;
+    }
+  }
+  ~FolderWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderWatch(const FolderWatch&) = delete;
+  FolderWatch& operator=(const FolderWatch&) = delete;
+  bool watching() const { return fd_ >= 0; }
+  // Whether a hidden file is made from now on, within `seconds`; those made
+  // before are passed over. `meanwhile` runs between the looks.
+  bool hidden_file_made(int seconds, const std::function<void()>& meanwhile) {
+    while (next_hidden_file(0, [] {})) {
+    }
+    return next_hidden_file(seconds * 1000, meanwhile);
+  }
+
+ private:
+  bool next_hidden_file(int milliseconds, const std::function<void()>& meanwhile) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    do {
+      meanwhile();
+      alignas(inotify_event) char buffer[4096];
+      const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->len > 0 && event->name[0] == '.') return true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+      if (n > 0) continue;
+      pollfd p{fd_, POLLIN, 0};
+      (void)::poll(&p, 1, 10);
+    } while (Clock::now() < deadline);
+    return false;
+  }
+  int fd_;
+};
+
+// A program that makes its files in the folder again and again; the moment
+// the test sends it the ending signal: once the first file is reported written
+// (wherever the run is then), or once it has begun the temporary file of a
+// later one (mostly while it writes that file).
+struct SignalledWhileWriting {
+  const char* what;
+  bool at_a_temporary_file;
+};
+const SignalledWhileWriting MOMENTS[] = {
+    {"once the first file is reported written", false},
+    {"once a temporary file is made", true},
+};
+
+// Runs the program on a dive and the command that makes a file, typed again
+// and again, sends it the signal at the moment, and returns how it ended.
+ProgramRun signalled_while_writing(const TempHome& home, const std::string& command, const fs::path& folder,
+                                   const std::function<bool(RunningProgram&)>& first_file_written,
+                                   const SignalledWhileWriting& moment, int s) {
+  fs::create_directories(folder);
+  FolderWatch watch(folder);
+  EXPECT_TRUE(watch.watching());
+  RunningProgram program(home);
+  if (!program.started()) return {};
+  program.type(again_and_again(command));
+  EXPECT_TRUE(first_file_written(program)) << "no file made";
+  if (moment.at_a_temporary_file) {
+    // However long the test waits, the run has the command to do again, and
+    // its screen is read.
+    EXPECT_TRUE(watch.hidden_file_made(60, [&] {
+      program.type(command);
+      program.read_what_came();
+    })) << "no temporary file made";
+  }
+  program.signal(s);
+  return program.end(60);
+}
+
+// A state file written again and again when the signal comes is whole,
+// as a run that ends by Q writes it, and no temporary file of the write is
+// left beside it: the write goes on to its end, and the run ends by the
+// signal afterwards, without a farewell.
+TEST(ProgramSignals, AStateFileIsWholeAfterAnEndingSignal) {
+  const std::vector<std::string> reference = reference_files(DIVE + WRITE_STATE, "PROT");
+  ASSERT_EQ(reference.size(), 2u) << "the protocol and the state file";
+  const std::string whole = reference[1];
+  ASSERT_EQ(std::count(whole.begin(), whole.end(), '\n'), 22);
+  for (const SignalledWhileWriting& moment : MOMENTS) {
+    for (const int s : ENDING_SIGNALS) {
+      SCOPED_TRACE(std::string(strsignal(s)) + " " + moment.what);
+      TempHome home;
+      const ProgramRun run = signalled_while_writing(
+          home, WRITE_STATE, home.path() / "PROT",
+          [](RunningProgram& program) { return program.screen_has(STATE_WRITTEN, 60); }, moment, s);
+      EXPECT_TRUE(run.ended_by(s)) << "wait status " << run.status << "\n" << run.notes;
+      EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
+      EXPECT_EQ(names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", STATE_FILE}));
+      EXPECT_TRUE(home.read("PROT/" + STATE_FILE) == whole) << "the state file differs from a whole one";
+    }
+  }
+}
+
+// The same for the pictures of a plot saved again and again: each picture
+// there is whole, as a run that ends by Q saves it, and no temporary file
+// is left beside them.
+TEST(ProgramSignals, APictureIsWholeAfterAnEndingSignal) {
+  const std::vector<std::string> reference = reference_files(DIVE + PLOT, "PLOTS");
+  ASSERT_EQ(reference.size(), 1u);
+  const std::string whole = reference[0];
+  ASSERT_EQ(whole.rfind("\x89PNG\r\n\x1a\n", 0), 0u);
+  for (const SignalledWhileWriting& moment : MOMENTS) {
+    for (const int s : ENDING_SIGNALS) {
+      SCOPED_TRACE(std::string(strsignal(s)) + " " + moment.what);
+      TempHome home;
+      const ProgramRun run = signalled_while_writing(
+          home, PLOT, home.path() / "PLOTS",
+          [](RunningProgram& program) { return program.notes_have(PICTURE_SAVED, 60); }, moment, s);
+      EXPECT_TRUE(run.ended_by(s)) << "wait status " << run.status << "\n" << run.notes;
+      EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
+      const std::vector<std::string> names = names_in(home.path() / "PLOTS");
+      ASSERT_FALSE(names.empty());
+      for (std::size_t i = 0; i < names.size(); ++i) {
+        char numbered[32];
+        std::snprintf(numbered, sizeof numbered, "P-%04zu.png", i + 1);
+        EXPECT_EQ(names[i], numbered) << "a picture's temporary file or a gap";
+        EXPECT_TRUE(home.read("PLOTS/" + names[i]) == whole) << names[i] << " differs from a whole picture";
+      }
+      EXPECT_EQ(names_in(home.path() / "PROT"), std::vector<std::string>{"PROTOCOL.TXT"});
+    }
+  }
+}
+
+// A command of the shell escape that writes its process number to the file
+// and sleeps for long, its output nowhere the test reads; the cleanup kills
+// it where it still runs.
+struct LongCommand {
+  fs::path pid_file;
+  std::string line() const { return "echo $$ > " + pid_file.string() + "; exec sleep 30 >/dev/null 2>&1"; }
+  // Whether the command runs, within `seconds`.
+  bool runs(int seconds) const {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (pid() <= 0) {
+      if (Clock::now() > deadline) return false;
+      ::usleep(10 * 1000);
+    }
+    return true;
+  }
+  pid_t pid() const {
+    const std::string text = file_text(pid_file);
+    if (text.empty() || text.back() != '\n') return -1;
+    try {
+      return static_cast<pid_t>(std::stol(text));
+    } catch (...) {
+      return -1;
+    }
+  }
+  // Whether the process still runs the command (and is no zombie).
+  bool running() const {
+    const pid_t p = pid();
+    if (p <= 1) return false;
+    const std::string status = file_text("/proc/" + std::to_string(p) + "/status");
+    return status.rfind("Name:\tsleep\n", 0) == 0 && status.find("State:\tZ") == std::string::npos;
+  }
+  ~LongCommand() {
+    if (running()) ::kill(pid(), SIGKILL);
+  }
+};
+
+const std::string SHELL_ESCAPE = "zweiter Kommando-Prozessor mit: CMD, dann: zurueck mit EXIT";
+
+// A termination signal while the shell escape waits for its command ends
+// the run at once, by the signal, and leaves the command running.
+TEST(ProgramSignals, ATerminationDuringAShellCommandEndsTheRunAtOnce) {
+  TempHome home;
+  const LongCommand command{home.path() / "command.pid"};
+  RunningProgram program(home);
+  ASSERT_TRUE(program.started());
+  program.type("Riff\n!\n" + command.line() + "\n");
+  ASSERT_TRUE(command.runs(60));
+  const auto signalled = Clock::now();
+  program.signal(SIGTERM);
+  const ProgramRun run = program.end(20);
+  EXPECT_LT(Clock::now() - signalled, 10s) << "the run waited for the command";
+  EXPECT_TRUE(run.ended_by(SIGTERM)) << "wait status " << run.status << "\n" << run.notes;
+  EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
+  EXPECT_TRUE(command.running()) << "the command was ended with the run";
+}
+
+// An interrupt from the terminal while the shell escape waits for its
+// command goes to the command, as system() leaves it: the command ends, and
+// the run, which ignores the interrupt meanwhile, goes on with the dialogue
+// and ends by Q.
+TEST(ProgramSignals, AnInterruptDuringAShellCommandEndsTheCommandOnly) {
+  TempHome home;
+  const LongCommand command{home.path() / "command.pid"};
+  RunningProgram program(home);
+  ASSERT_TRUE(program.started());
+  program.type("Riff\n!\n" + command.line() + "\n");
+  ASSERT_TRUE(command.runs(60));
+  program.interrupt_the_group();
+  // Well before the command's sleep would end by itself.
+  EXPECT_TRUE(program.screen_has(SHELL_ESCAPE, 20, 2)) << "the escape did not go on";
+  EXPECT_FALSE(command.running());
+  program.type("\nq\n");
+  const ProgramRun run = program.end(30);
+  EXPECT_TRUE(run.exited_with(0)) << "wait status " << run.status << "\n" << run.notes;
+  EXPECT_NE(run.output.find(FAREWELL), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva
