@@ -388,6 +388,9 @@ TEST(ProgramSignals, ATerminationDuringAShellCommandEndsTheRunAtOnce) {
   EXPECT_LT(Clock::now() - signalled, 10s) << "the run waited for the command";
   EXPECT_TRUE(run.ended_by(SIGTERM)) << "wait status " << run.status << "\n" << run.notes;
   EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
+  const std::size_t escape = run.output.find(SHELL_ESCAPE);
+  EXPECT_NE(escape, std::string::npos);
+  EXPECT_EQ(run.output.find(SHELL_ESCAPE, escape + 1), std::string::npos) << "the escape asked again after the signal";
   EXPECT_TRUE(command.running()) << "the command was ended with the run";
 }
 

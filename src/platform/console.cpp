@@ -40,6 +40,7 @@ void wait_enter(Platform& p) { (void)read_line(p); }
 
 void console_shell_escape(Platform& p, std::string_view message) {
   while (true) {
+    stop_at_signal(p);
     p.console_write_line(message);
     TypedLine line = read_typed_line(p);
     if (line.text.empty()) return;
