@@ -151,7 +151,8 @@ TEST(ProcessWait, ATerminationDuringAWaitEndsIt) {
 // during the end, changes nothing.
 TEST(ProcessWait, TheFirstEndingSignalStaysNoted) {
   const std::pair<int, int> cases[] = {{SIGTERM, SIGINT}, {SIGINT, SIGHUP}, {SIGHUP, SIGTERM}};
-  for (const auto& [first, second] : cases) {
+  for (const auto& c : cases) {
+    const int first = c.first, second = c.second;
     SCOPED_TRACE(std::string(strsignal(first)) + ", then " + strsignal(second));
     Child child([&] {
       process_setup();
