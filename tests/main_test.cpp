@@ -291,14 +291,6 @@ std::string comparable(std::string text, const TempHome& home) {
   return result;
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // A comment, a dive, a plot and the end.
 const std::string DIVE_AND_PLOT = "Tauchgang\nD\n30.\n25.\nP\n\nq\n";
 
@@ -319,7 +311,7 @@ TEST(Program, AClosedStandardDescriptorTakesNoFilesPlace) {
     const ProgramRun run = run_program(DIVE_AND_PLOT, home, {.closed = fd});
     EXPECT_TRUE(run.exited_with(0)) << run.notes;
     EXPECT_EQ(comparable(home.read("PROT/PROTOCOL.TXT"), home), reference_protocol);
-    EXPECT_EQ(names_in(home.path() / "PLOTS"), std::vector<std::string>{"P-0001.png"});
+    EXPECT_EQ(testing::names_in(home.path() / "PLOTS"), std::vector<std::string>{"P-0001.png"});
     if (fd == 1) {
       EXPECT_EQ(run.output, "");
       EXPECT_EQ(comparable(run.notes, home), comparable(reference.notes, reference_home));
@@ -366,10 +358,10 @@ TEST(Program, AFileSizeLimitFailsTheWritesAndTheSessionGoesOn) {
   EXPECT_EQ(run.output.find(told, first + 1), std::string::npos) << "told more than once";
   EXPECT_NE(run.output.find("  Datei STATE   .TXT: File too large - nichts gespeichert!\n"), std::string::npos);
   EXPECT_EQ(home.read("PROT/STATE   .TXT"), "the old state\n");
-  EXPECT_EQ(names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", "STATE   .TXT"}));
+  EXPECT_EQ(testing::names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", "STATE   .TXT"}));
   EXPECT_EQ(run.notes.rfind("Grafik nicht gespeichert: " + (home.path() / "PLOTS/P-0001.png").string() + ": ", 0), 0u)
       << run.notes;
-  EXPECT_EQ(names_in(home.path() / "PLOTS"), std::vector<std::string>{});
+  EXPECT_EQ(testing::names_in(home.path() / "PLOTS"), std::vector<std::string>{});
   // The commands after the failures ran as they do without the limit; the
   // failed record of the last dive was told behind its prompt.
   const std::string last_dive = "Eingabe der TAUCHTIEFE";
@@ -908,7 +900,7 @@ TEST(Program, AStateFileNameTypedPastTheReadWidthKeepsWholeCharacters) {
   const ProgramRun run = run_program("Tauchgang\nF\n" + name + "\nW\nq\n", home);
   ASSERT_TRUE(run.exited_with(0)) << run.notes;
   EXPECT_NE(run.output.find(" Filename = ? nnnnnnn        128\n"), std::string::npos) << run.output;
-  EXPECT_EQ(names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", "nnnnnnn .TXT"}));
+  EXPECT_EQ(testing::names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", "nnnnnnn .TXT"}));
 }
 
 }  // namespace

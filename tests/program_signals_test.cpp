@@ -152,14 +152,6 @@ class RunningProgram {
   Child program_;
 };
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  if (!fs::exists(folder)) return names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -195,7 +187,7 @@ std::vector<std::string> reference_files(const std::string& typed, const std::st
   const ProgramRun run = program.end(60);
   EXPECT_TRUE(run.exited_with(0)) << "the reference run: wait status " << run.status << "\n" << run.notes;
   std::vector<std::string> files;
-  for (const std::string& name : names_in(home.path() / folder)) files.push_back(file_text(home.path() / folder / name));
+  for (const std::string& name : testing::names_in(home.path() / folder)) files.push_back(file_text(home.path() / folder / name));
   return files;
 }
 
@@ -299,7 +291,7 @@ TEST(ProgramSignals, AStateFileIsWholeAfterAnEndingSignal) {
           [](RunningProgram& program) { return program.screen_has(STATE_WRITTEN, 60); }, moment, s);
       EXPECT_TRUE(run.ended_by(s)) << "wait status " << run.status << "\n" << run.notes;
       EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
-      EXPECT_EQ(names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", STATE_FILE}));
+      EXPECT_EQ(testing::names_in(home.path() / "PROT"), (std::vector<std::string>{"PROTOCOL.TXT", STATE_FILE}));
       EXPECT_TRUE(home.read("PROT/" + STATE_FILE) == whole) << "the state file differs from a whole one";
     }
   }
@@ -322,7 +314,7 @@ TEST(ProgramSignals, APictureIsWholeAfterAnEndingSignal) {
           [](RunningProgram& program) { return program.notes_have(PICTURE_SAVED, 60); }, moment, s);
       EXPECT_TRUE(run.ended_by(s)) << "wait status " << run.status << "\n" << run.notes;
       EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
-      const std::vector<std::string> names = names_in(home.path() / "PLOTS");
+      const std::vector<std::string> names = testing::names_in(home.path() / "PLOTS");
       ASSERT_FALSE(names.empty());
       for (std::size_t i = 0; i < names.size(); ++i) {
         char numbered[32];
@@ -330,7 +322,7 @@ TEST(ProgramSignals, APictureIsWholeAfterAnEndingSignal) {
         EXPECT_EQ(names[i], numbered) << "a picture's temporary file or a gap";
         EXPECT_TRUE(home.read("PLOTS/" + names[i]) == whole) << names[i] << " differs from a whole picture";
       }
-      EXPECT_EQ(names_in(home.path() / "PROT"), std::vector<std::string>{"PROTOCOL.TXT"});
+      EXPECT_EQ(testing::names_in(home.path() / "PROT"), std::vector<std::string>{"PROTOCOL.TXT"});
     }
   }
 }

@@ -282,16 +282,6 @@ TEST(CairoCanvas, PictureThatCannotBeWritten) {
   EXPECT_EQ(canvas.mode(), -1);
 }
 
-namespace {
-
-std::vector<std::string> files_in(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-}  // namespace
 
 // A folder on a file system that cannot rename without replacing (a network
 // folder), and one that has no links either: the picture still lands whole
@@ -320,7 +310,7 @@ TEST(CairoCanvas, APictureOnAFileSystemWithoutRenamingThatKeepsAnEarlierFile) {
     const std::optional<int> status = plotting.wait(60);
     ASSERT_TRUE(status && WIFEXITED(*status)) << "the child hangs or was killed";
     EXPECT_EQ(WEXITSTATUS(*status), 0);
-    EXPECT_EQ(files_in(home.path() / "PLOTS"), (std::vector<std::string>{"P-0001.png", "P-0002.png"}));
+    EXPECT_EQ(orva::testing::names_in(home.path() / "PLOTS"), (std::vector<std::string>{"P-0001.png", "P-0002.png"}));
     EXPECT_EQ(home.read("PLOTS/P-0001.png"), "an earlier picture");
     EXPECT_EQ(read_png(home.path() / "PLOTS/P-0002.png").width, 640);
   }

@@ -86,13 +86,6 @@ TEST(FileReadLines, AMissingFileIsCreatedOnlyWhereNothingStands) {
   EXPECT_EQ(file_read_lines(home.prot("FOLDER.TXT"), 22, true).status, FileLines::Status::NotOpened);
 }
 
-std::vector<std::string> names_in(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(FileReplace, WritesTheLinesAndKeepsTheModeOfTheOldFile) {
   TempHome home;
   home.write("PROT/STATE.TXT", "old\n");
@@ -107,7 +100,7 @@ TEST(FileReplace, WritesTheLinesAndKeepsTheModeOfTheOldFile) {
     EXPECT_EQ(w.status, FileWrite::Status::Failed);
     EXPECT_EQ(home.read("PROT/STATE.TXT"), "old\n");
   }
-  EXPECT_EQ(names_in(home.path() / "PROT"), std::vector<std::string>{"STATE.TXT"});
+  EXPECT_EQ(testing::names_in(home.path() / "PROT"), std::vector<std::string>{"STATE.TXT"});
 }
 
 // In a folder a group shares, a state file replaced by another member of the
@@ -166,7 +159,7 @@ TEST(FileReplace, AWriteProtectedFileStaysAsItWas) {
   if (result < 0) GTEST_SKIP() << "no unprivileged user to run as on this machine";
   EXPECT_EQ(result, 0);
   EXPECT_EQ(home.read("PROT/STATE.TXT"), "old\n");
-  EXPECT_EQ(names_in(home.path() / "PROT"), std::vector<std::string>{"STATE.TXT"});
+  EXPECT_EQ(testing::names_in(home.path() / "PROT"), std::vector<std::string>{"STATE.TXT"});
 }
 
 TEST(FileReplace, NeverFollowsALinkPlacedUnderTheTemporaryName) {
@@ -181,7 +174,7 @@ TEST(FileReplace, NeverFollowsALinkPlacedUnderTheTemporaryName) {
   EXPECT_EQ(home.read("OUTSIDE.TXT"), "not to be touched\n");
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(home.prot("STATE.TXT"))));
   EXPECT_EQ(home.read("PROT/STATE.TXT"), "state\n");
-  EXPECT_EQ(names_in(home.path() / "PROT").size(), 4u);  // the three links stay, nothing else
+  EXPECT_EQ(testing::names_in(home.path() / "PROT").size(), 4u);  // the three links stay, nothing else
 }
 
 TEST(FileReplace, RefusesWhatIsNoRegularFile) {
@@ -257,7 +250,7 @@ TEST(FileReplace, RemovesOnlyTheTemporaryFilesNoRunningWHolds) {
   for (const std::string& name : {just_written, foreign, running_tmp, std::string("STATE.TXT")})
     expected.push_back(name);
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(names_in(prot), expected);
+  EXPECT_EQ(testing::names_in(prot), expected);
 
   // The running W was not tripped up: its text is whole.
   EXPECT_EQ(home.read("PROT/" + running_tmp), "new\n");
@@ -310,7 +303,7 @@ TEST(FileReplace, ALeftBehindTemporaryFileGoesOnlyAfterTenMinutes) {
 
   ASSERT_EQ(file_replace(home.prot("STATE.TXT"), {"state"}).status, FileWrite::Status::Written);
   EXPECT_EQ(home.read("PROT/STATE.TXT"), "state\n");
-  EXPECT_EQ(names_in(prot), expected);
+  EXPECT_EQ(testing::names_in(prot), expected);
 }
 
 // W keeps every mode bit of the file it replaces: the set-group-ID bit that
@@ -349,7 +342,7 @@ TEST(FileReplace, AFullDiskKeepsTheOldFileAndLeavesNoTemporaryFile) {
   EXPECT_EQ(w.status, FileWrite::Status::Failed);
   EXPECT_EQ(w.reason, "No space left on device");
   EXPECT_EQ(home.read("PROT/STATE.TXT"), "old\n");
-  EXPECT_EQ(names_in(home.path() / "PROT"), (std::vector<std::string>{"STATE.TXT", "filler"}));
+  EXPECT_EQ(testing::names_in(home.path() / "PROT"), (std::vector<std::string>{"STATE.TXT", "filler"}));
 }
 
 }  // namespace

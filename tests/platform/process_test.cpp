@@ -47,22 +47,6 @@ std::string outcome(const std::optional<int>& status) {
   return "exit " + std::to_string(code);
 }
 
-// Fills the pipe, made one page small, until it takes no more, through a
-// non-blocking descriptor of its own: the flags of the pipe's own
-// descriptor stay as they are.
-bool fill_pipe(int write_end) {
-  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
-  const std::string self = "/proc/self/fd/" + std::to_string(write_end);
-  const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string block(512, '#');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
-  const bool full = errno == EAGAIN && filled > 0;
-  ::close(fd);
-  return full;
-}
-
 // The blocking points of the program, each on something that never gets
 // ready: a pipe nobody writes, a full pipe nobody reads, a plain sleep.
 struct Blocking {
@@ -78,7 +62,7 @@ const Blocking BLOCKING[] = {
     {"a write to a full pipe nobody reads",
      [](Clock::time_point deadline, bool stop) {
        Pipe screen;
-       if (!fill_pipe(screen.write)) ::_exit(3);
+       if (!testing::fill_pipe(screen.write)) ::_exit(3);
        return wait_until_ready(screen.write, Readiness::Write, deadline, stop);
      }},
     {"a sleep", [](Clock::time_point deadline, bool stop) { return sleep_until(deadline, stop); }},

@@ -310,22 +310,6 @@ std::string outcome(const std::optional<int>& status) {
   return "exit " + std::to_string(WEXITSTATUS(*status));
 }
 
-// Fills the pipe, made one page small, until it takes no more, through a
-// non-blocking descriptor of its own: the flags of the pipe's own
-// descriptor stay as they are.
-bool fill_pipe(int write_end) {
-  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
-  const std::string self = "/proc/self/fd/" + std::to_string(write_end);
-  const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const std::string block(512, '#');
-  std::size_t filled = 0;
-  for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
-  const bool full = errno == EAGAIN && filled > 0;
-  ::close(fd);
-  return full;
-}
-
 // Fills the socket until it takes no more; its flags stay as they are.
 bool fill_socket(int fd) {
   const std::string block(512, '#');
@@ -427,7 +411,7 @@ TEST(ConsoleOutput, ANotedSignalEndsTheWaitForAFullScreen) {
     SCOPED_TRACE(socket ? "a socket" : "a pipe");
     Channel screen(socket);
     ASSERT_GE(screen.write, 0);
-    ASSERT_TRUE(socket ? fill_socket(screen.write) : fill_pipe(screen.write));
+    ASSERT_TRUE(socket ? fill_socket(screen.write) : testing::fill_pipe(screen.write));
     const auto started = std::chrono::steady_clock::now();
     testing::Child writer([&] {
       note_signal(SIGTERM);
@@ -478,7 +462,7 @@ TEST(TerminalPlatform, ATerminationEndsTheWaitForAFullScreen) {
 // many lines it writes, and no longer.
 TEST(TerminalPlatform, TheEndAfterASignalGivesUpAStoppedScreenWithinItsWait) {
   testing::Pipe screen, report;
-  ASSERT_TRUE(fill_pipe(screen.write));
+  ASSERT_TRUE(testing::fill_pipe(screen.write));
   testing::Child writer([&] {
     if (::dup2(screen.write, STDOUT_FILENO) < 0 || ::dup2(screen.write, STDERR_FILENO) < 0) return 2;
     note_signal(SIGTERM);

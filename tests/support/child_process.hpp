@@ -93,6 +93,22 @@ inline bool asleep_within(pid_t pid, int seconds) {
   }
 }
 
+// Fills the pipe, made one page small, until it takes no more, through a
+// non-blocking descriptor of its own: the flags of the pipe's own
+// descriptor stay as they are.
+inline bool fill_pipe(int write_end) {
+  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(write_end);
+  const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const std::string block(512, '#');
+  std::size_t filled = 0;
+  for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) filled += static_cast<std::size_t>(n);
+  const bool full = errno == EAGAIN && filled > 0;
+  ::close(fd);
+  return full;
+}
+
 // A pipe whose ends are closed with it.
 struct Pipe {
   int read = -1, write = -1;

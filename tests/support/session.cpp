@@ -1,5 +1,6 @@
 #include "support/session.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -70,6 +71,14 @@ std::string line_diff(const std::string& expected, const std::string& actual) {
   }
   if (shown == 0) out << "the texts differ only in their last line end\n";
   return out.str();
+}
+
+std::vector<std::string> names_in(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  if (!std::filesystem::exists(folder)) return names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace orva::testing

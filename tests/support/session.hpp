@@ -40,6 +40,9 @@ SessionResult run_session(const std::string& input, const std::filesystem::path&
 
 std::vector<std::string> split_lines(const std::string& text);
 
+// The names of the entries of a folder, sorted; none when it is missing.
+std::vector<std::string> names_in(const std::filesystem::path& folder);
+
 // A readable line-by-line difference ("" when equal).
 std::string line_diff(const std::string& expected, const std::string& actual);
 
