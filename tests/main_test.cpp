@@ -23,8 +23,6 @@
 #include "support/child_process.hpp"
 #include "support/session.hpp"
 
-extern char** environ;
-
 namespace orva {
 namespace {
 
@@ -108,26 +106,6 @@ void wait_until_full(int fd, int seconds) {
   ::usleep(100 * 1000);
 }
 
-// Replaces the child with the program, with the data folder `home`, its
-// standard descriptors as the child set them and the signals as a shell
-// leaves them for the programs it starts; returns only when it could not.
-int exec_program(const TempHome& home) {
-  std::vector<std::string> environment = {"ORVA_HOME=" + home.path().string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("ORVA_HOME=", 0) != 0) environment.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP}) ::signal(s, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  char* argv[] = {const_cast<char*>("orva"), nullptr};
-  ::execve(ORVA_PROGRAM, argv, envp.data());
-  return 127;
-}
-
 // Runs the program on the typed lines with the data folder `home`. Output
 // and notes come through pipes, which no file size limit cuts.
 ProgramRun run_program(const std::string& input, const TempHome& home, const Start& start = {}) {
@@ -144,7 +122,7 @@ ProgramRun run_program(const std::string& input, const TempHome& home, const Sta
     if (start.closed >= 0) ::close(start.closed);
     const rlimit limit{start.file_size_limit, start.file_size_limit};
     if (start.file_size_limit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
-    return exec_program(home);
+    return testing::exec_program(home);
   });
   out.close_write();
   err.close_write();
@@ -185,7 +163,7 @@ class RunningProgram {
             ::close(1);
           else if (::dup2(out_.write, 1) < 0)
             return 126;
-          return exec_program(home);
+          return testing::exec_program(home);
         }) {
     if (screen == Screen::Small) ::fcntl(out_.write, F_SETPIPE_SZ, 4096);
     out_.close_write();
@@ -623,7 +601,7 @@ class ProgramOnATerminal {
       const int terminal = ::open(slave.c_str(), O_RDWR);
       const int in = ::open(typed.c_str(), O_RDONLY);
       if (terminal < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(terminal, 1) < 0 || ::dup2(terminal, 2) < 0) return 126;
-      return exec_program(home);
+      return testing::exec_program(home);
     });
   }
   ~ProgramOnATerminal() {

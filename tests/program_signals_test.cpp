@@ -23,8 +23,6 @@
 #include "support/child_process.hpp"
 #include "support/session.hpp"
 
-extern char** environ;
-
 namespace orva {
 namespace {
 
@@ -42,26 +40,6 @@ struct ProgramRun {
   bool ended_by(int s) const { return ended && WIFSIGNALED(status) && WTERMSIG(status) == s; }
 };
 
-// Replaces the child with the program, with the data folder `home`, its
-// standard descriptors as the child set them and the signals as a shell
-// leaves them for the programs it starts; returns only when it could not.
-int exec_program(const TempHome& home) {
-  std::vector<std::string> environment = {"ORVA_HOME=" + home.path().string()};
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("ORVA_HOME=", 0) != 0) environment.push_back(*e);
-  std::vector<char*> envp;
-  for (std::string& e : environment) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
-  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  char* argv[] = {const_cast<char*>("orva"), nullptr};
-  ::execve(ORVA_PROGRAM, argv, envp.data());
-  return 127;
-}
-
 // The program running on typed lines that stay open until the test ends
 // them: its screen text and notes are read as the test waits for them. It
 // runs in a process group of its own, as a shell starts a job: the group is
@@ -72,7 +50,7 @@ class RunningProgram {
       : program_([&] {
           if (::setpgid(0, 0) != 0) return 126;
           if (::dup2(typing_.read, 0) < 0 || ::dup2(out_.write, 1) < 0 || ::dup2(err_.write, 2) < 0) return 126;
-          return exec_program(home);
+          return testing::exec_program(home);
         }) {
     out_.close_write();
     err_.close_write();

@@ -195,24 +195,6 @@ TEST(ProcessEnd, EndsTheProcessByTheSignal) {
   }
 }
 
-// All that comes through the descriptor until its writers have closed it,
-// for at most `seconds`.
-std::string read_to_end(int fd, int seconds) {
-  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-  std::string text;
-  pollfd p{fd, POLLIN, 0};
-  while (Clock::now() < deadline) {
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0)
-      text.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break;
-  }
-  return text;
-}
-
 // A child whose standard output is the pipe: what it and its commands
 // write, and how it ended.
 struct Printed {
@@ -230,7 +212,7 @@ Printed run_printing(const std::function<int()>& child_main) {
   out.close_write();
   if (!child.started()) return {"", "not started"};
   Printed printed;
-  printed.text = read_to_end(out.read, 30);
+  printed.text = testing::read_to_end(out.read, 30);
   printed.outcome = outcome(child.wait(30));
   return printed;
 }

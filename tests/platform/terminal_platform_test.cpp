@@ -167,24 +167,6 @@ class BrokenPipesFail {
   struct sigaction old_ {};
 };
 
-// All that comes through the descriptor until its writers have closed it,
-// for at most `seconds`.
-std::string read_to_end(int fd, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  std::string text;
-  pollfd p{fd, POLLIN, 0};
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (::poll(&p, 1, 100) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0)
-      text.append(buffer, static_cast<std::size_t>(n));
-    else if (n == 0 || errno != EINTR)
-      break;
-  }
-  return text;
-}
-
 bool make_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
@@ -226,7 +208,7 @@ TEST(ReadConsoleLine, ANonBlockingInputIsWaitedFor) {
       (void)!::write(input.write, c.pieces[i].data(), c.pieces[i].size());
     }
     input.close_write();
-    EXPECT_EQ(read_to_end(read_lines.read, 10), c.lines) << c.what;
+    EXPECT_EQ(testing::read_to_end(read_lines.read, 10), c.lines) << c.what;
     const std::optional<int> status = reader.wait(10);
     ASSERT_TRUE(status) << c.what << ": the reader hangs";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << c.what << ": wait status " << *status;
@@ -291,7 +273,7 @@ TEST(TerminalPlatform, ANonBlockingOutputGetsAllOfTheText) {
            std::chrono::steady_clock::now() < deadline)
       ::usleep(1000);
     ::usleep(100 * 1000);
-    const std::string got = read_to_end(screen.read, 10);
+    const std::string got = testing::read_to_end(screen.read, 10);
     EXPECT_EQ(got.size(), expected.size()) << c.what;
     EXPECT_TRUE(got == expected) << c.what << ": the text differs";
     const std::optional<int> status = writer.wait(10);
@@ -479,7 +461,7 @@ TEST(TerminalPlatform, TheEndAfterASignalGivesUpAStoppedScreenWithinItsWait) {
   ASSERT_TRUE(writer.started());
   report.close_write();
   EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
-  const std::string took = read_to_end(report.read, 5);
+  const std::string took = testing::read_to_end(report.read, 5);
   ASSERT_FALSE(took.empty());
   const std::chrono::milliseconds end_took(std::stol(took));
   EXPECT_GE(end_took, std::chrono::milliseconds(SIGNAL_SCREEN_WAIT) * 9 / 10) << "the end gave up before its wait";
@@ -514,7 +496,7 @@ TEST(TerminalPlatform, AfterASignalTheEndsLinesStartOnALineOfTheirOwn) {
     });
     ASSERT_TRUE(writer.started());
     screen.close_write();
-    EXPECT_EQ(read_to_end(screen.read, 20), c.screen);
+    EXPECT_EQ(testing::read_to_end(screen.read, 20), c.screen);
     EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
   }
 }

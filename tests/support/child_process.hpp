@@ -109,6 +109,23 @@ inline bool fill_pipe(int write_end) {
   return full;
 }
 
+// What comes through the descriptor until its end, for at most `seconds`.
+inline std::string read_to_end(int fd, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  std::string text;
+  pollfd p{fd, POLLIN, 0};
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0)
+      text.append(buffer, static_cast<std::size_t>(n));
+    else if (n == 0 || errno != EINTR)
+      break;
+  }
+  return text;
+}
+
 // A pipe whose ends are closed with it.
 struct Pipe {
   int read = -1, write = -1;

@@ -1,5 +1,8 @@
 #include "support/session.hpp"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <random>
@@ -7,6 +10,8 @@
 
 #include "shell/command_shell.hpp"
 #include "support/fake_platform.hpp"
+
+extern char** environ;
 
 namespace orva::testing {
 
@@ -71,6 +76,23 @@ std::string line_diff(const std::string& expected, const std::string& actual) {
   }
   if (shown == 0) out << "the texts differ only in their last line end\n";
   return out.str();
+}
+
+int exec_program(const TempHome& home) {
+  std::vector<std::string> environment = {"ORVA_HOME=" + home.path().string()};
+  for (char** e = environ; *e; ++e)
+    if (std::string(*e).rfind("ORVA_HOME=", 0) != 0) environment.push_back(*e);
+  std::vector<char*> envp;
+  for (std::string& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(s, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  char* argv[] = {const_cast<char*>("orva"), nullptr};
+  ::execve(ORVA_PROGRAM, argv, envp.data());
+  return 127;
 }
 
 std::vector<std::string> names_in(const std::filesystem::path& folder) {

@@ -40,6 +40,12 @@ SessionResult run_session(const std::string& input, const std::filesystem::path&
 
 std::vector<std::string> split_lines(const std::string& text);
 
+// Replaces the calling child process with the built program, with the data
+// folder `home`, its standard descriptors as the child set them and the
+// signals as a shell leaves them for the programs it starts; returns only
+// when it could not.
+int exec_program(const TempHome& home);
+
 // The names of the entries of a folder, sorted; none when it is missing.
 std::vector<std::string> names_in(const std::filesystem::path& folder);
 
