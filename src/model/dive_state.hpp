@@ -1,8 +1,9 @@
 // The one state of the system: environment, gas, physiology, profile
 // position, the 16 tissue compartments of nitrogen and helium, the two
 // coefficient matrices, gradient factors, oxygen exposure, switches and the
-// protocol's name and comment (the platform keeps the file itself). The command shell owns the one instance and hands it to
-// every handler by reference.
+// protocol's name and comment (the platform keeps the file itself). The
+// command shell owns the one instance and hands it to every handler by
+// reference.
 #pragma once
 
 #include <array>
