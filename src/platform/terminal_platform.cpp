@@ -41,12 +41,11 @@ bool is_regular(int fd) {
 
 // Another program that shares the terminal or pipe may have made it
 // non-blocking; the console reads and writes it through a non-blocking twin
-// of its own anyway, and waits as on a blocking one. Where no twin can be
-// had, a descriptor that may block is used only once it is ready.
-ConsoleInput::ConsoleInput(int fd)
-    : fd_(fd), twin_(nonblocking_twin(fd, Readiness::Read)), regular_(is_regular(fd)) {}
+// of its own anyway, and waits as on a blocking one.
+ConsoleStream::ConsoleStream(int fd, Readiness readiness)
+    : fd_(fd), twin_(nonblocking_twin(fd, readiness)), regular_(is_regular(fd)) {}
 
-ConsoleInput::~ConsoleInput() {
+ConsoleStream::~ConsoleStream() {
   if (twin_ >= 0) ::close(twin_);
 }
 
@@ -54,9 +53,9 @@ ConsoleInput::~ConsoleInput() {
 // noted ending signal.
 int ConsoleInput::next_byte() {
   if (at_ < size_) return static_cast<unsigned char>(buffer_[at_++]);
-  const int fd = twin_ >= 0 ? twin_ : fd_;
+  const int fd = stream_.fd();
   while (!ended_ && noted_signal() == 0) {
-    if (twin_ < 0 && !regular_) {
+    if (stream_.may_block()) {
       const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, true);
       if (ready == Wait::Signal) break;
       if (ready == Wait::Failed) ended_ = true;
@@ -103,16 +102,9 @@ std::optional<TypedLine> ConsoleInput::read_line() {
   return line;
 }
 
-ConsoleOutput::ConsoleOutput(int fd)
-    : fd_(fd), twin_(nonblocking_twin(fd, Readiness::Write)), regular_(is_regular(fd)) {}
-
-ConsoleOutput::~ConsoleOutput() {
-  if (twin_ >= 0) ::close(twin_);
-}
-
 bool ConsoleOutput::write(std::string_view text, Deadline deadline, bool stop_at_signal) {
-  const int fd = twin_ >= 0 ? twin_ : fd_;
-  const bool may_block = twin_ < 0 && !regular_;
+  const int fd = stream_.fd();
+  const bool may_block = stream_.may_block();
   while (!text.empty()) {
     // A pipe that is ready takes PIPE_BUF bytes without blocking.
     if (may_block && wait_until_ready(fd, Readiness::Write, deadline, stop_at_signal) != Wait::Ready) return false;

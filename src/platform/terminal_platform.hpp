@@ -15,13 +15,29 @@ namespace orva {
 // in all: a screen that takes nothing for so long is left.
 inline constexpr std::chrono::seconds SIGNAL_SCREEN_WAIT{1};
 
+// A standard descriptor as the console reads or writes it: the terminal or
+// pipe behind it through a non-blocking twin of its own where one can be
+// had, a regular file as it is.
+class ConsoleStream {
+ public:
+  ConsoleStream(int fd, Readiness readiness);
+  ~ConsoleStream();
+  ConsoleStream(const ConsoleStream&) = delete;
+  ConsoleStream& operator=(const ConsoleStream&) = delete;
+
+  int fd() const { return twin_ >= 0 ? twin_ : fd_; }
+  // Without a twin, a descriptor that may block is used only once it is ready.
+  bool may_block() const { return twin_ < 0 && !regular_; }
+
+ private:
+  int fd_, twin_;
+  bool regular_;
+};
+
 // The typed lines of the console's input, a standard descriptor.
 class ConsoleInput {
  public:
-  explicit ConsoleInput(int fd);
-  ~ConsoleInput();
-  ConsoleInput(const ConsoleInput&) = delete;
-  ConsoleInput& operator=(const ConsoleInput&) = delete;
+  explicit ConsoleInput(int fd) : stream_(fd, Readiness::Read) {}
 
   // One typed line: its first CONSOLE_LINE_LENGTH bytes without the line
   // end (and a CR before it), a UTF-8 character cut there made blanks as at
@@ -32,8 +48,7 @@ class ConsoleInput {
 
  private:
   int next_byte();
-  int fd_, twin_;
-  bool regular_;
+  ConsoleStream stream_;
   bool ended_ = false;
   char buffer_[4096];
   std::size_t at_ = 0, size_ = 0;
@@ -43,10 +58,7 @@ class ConsoleInput {
 // however slowly its reader takes the text.
 class ConsoleOutput {
  public:
-  explicit ConsoleOutput(int fd);
-  ~ConsoleOutput();
-  ConsoleOutput(const ConsoleOutput&) = delete;
-  ConsoleOutput& operator=(const ConsoleOutput&) = delete;
+  explicit ConsoleOutput(int fd) : stream_(fd, Readiness::Write) {}
 
   // Writes the text until it is whole, the deadline passes or, with
   // `stop_at_signal`, an ending signal is noted; false when some of it was
@@ -57,8 +69,7 @@ class ConsoleOutput {
   bool line_open() const { return line_open_; }
 
  private:
-  int fd_, twin_;
-  bool regular_;
+  ConsoleStream stream_;
   bool line_open_ = false;
 };
 
