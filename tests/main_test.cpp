@@ -7,7 +7,6 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "support/child_process.hpp"
+#include "support/running_program.hpp"
 #include "support/session.hpp"
 
 namespace orva {
@@ -28,13 +28,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::Child;
+using testing::ProgramRun;
+using testing::RunningProgram;
 using testing::TempHome;
 
 // How the program is started.
 struct Start {
   int closed = -1;                          // a standard descriptor closed, or none
   rlim_t file_size_limit = RLIM_INFINITY;  // in bytes
-  bool reader_gone = false;                // standard output a pipe nobody reads
+  bool reader_gone = false;                // standard output a pipe whose reader has gone away
   // Standard input a non-blocking pipe, each typed line sent in two pieces
   // (its first character, then the rest) with a pause before each.
   bool nonblocking_input = false;
@@ -43,219 +45,49 @@ struct Start {
   bool nonblocking_output = false;
 };
 
-struct ProgramRun {
-  bool ended = false;  // within the time allowed
-  int status = -1;     // the wait status
-  std::string output, notes;
-  bool exited_with(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
-};
-
-// Reads both pipes to their ends, for at most `seconds`.
-void read_both(int out, int err, std::string& output, std::string& notes, int seconds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  std::vector<pollfd> open = {{out, POLLIN, 0}, {err, POLLIN, 0}};
-  std::string* into[] = {&output, &notes};
-  while ((open[0].fd >= 0 || open[1].fd >= 0) && std::chrono::steady_clock::now() < deadline) {
-    if (::poll(open.data(), open.size(), 100) <= 0) continue;
-    for (int i = 0; i < 2; ++i) {
-      if (open[i].fd < 0 || !(open[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(open[i].fd, buffer, sizeof buffer);
-      if (n > 0)
-        into[i]->append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0 || errno != EINTR)
-        open[i].fd = -1;
-    }
-  }
-}
-
 bool make_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-// Sends the typed lines as a slow typist does, with a pause before the first
-// character of each line and one before the rest of it. A program that has
-// ended early makes the writes fail, not the test.
-void type_slowly(int fd, const std::string& input) {
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGPIPE, &ignore, &old);
+// Types the lines as a slow typist does, with a pause before the first
+// character of each line and one before the rest of it.
+void type_slowly(RunningProgram& program, const std::string& input) {
   for (std::size_t at = 0; at < input.size();) {
     const std::size_t end = std::min(input.find('\n', at), input.size() - 1) + 1;
     for (const std::string& piece : {input.substr(at, 1), input.substr(at + 1, end - at - 1)}) {
       if (piece.empty()) continue;
       ::usleep(100 * 1000);
-      (void)!::write(fd, piece.data(), piece.size());
+      program.type(piece);
     }
     at = end;
   }
-  ::sigaction(SIGPIPE, &old, nullptr);
 }
 
-// Waits, for at most `seconds`, until the pipe is full but for a page, and
-// then a moment more, so that the writer finds it full.
-void wait_until_full(int fd, int seconds) {
-  const int capacity = ::fcntl(fd, F_GETPIPE_SZ);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  int waiting = 0;
-  while (capacity > 0 && ::ioctl(fd, FIONREAD, &waiting) == 0 && waiting < capacity - 4096 &&
-         std::chrono::steady_clock::now() < deadline)
-    ::usleep(1000);
-  ::usleep(100 * 1000);
-}
-
-// Runs the program on the typed lines with the data folder `home`. Output
-// and notes come through pipes, which no file size limit cuts.
+// Runs the program on the typed lines with the data folder `home`: they
+// come from a file, as a shell's redirection gives them, or through the
+// non-blocking pipe as a slow typist types them. Output and notes come
+// through pipes, which no file size limit cuts.
 ProgramRun run_program(const std::string& input, const TempHome& home, const Start& start = {}) {
-  ProgramRun run;
   const fs::path typed = home.path() / "typed-lines";
   home.write("typed-lines", input);
-  testing::Pipe out, err, typing;
-  if (start.reader_gone) out.close_read();
-  Child program([&] {
-    const int in = start.nonblocking_input ? typing.read : ::open(typed.c_str(), O_RDONLY);
-    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(out.write, 1) < 0 || ::dup2(err.write, 2) < 0) return 126;
-    if (start.nonblocking_input && !make_nonblocking(0)) return 126;
-    if (start.nonblocking_output && (!make_nonblocking(1) || !make_nonblocking(2))) return 126;
+  RunningProgram program(home, start.reader_gone ? RunningProgram::Screen::Gone : RunningProgram::Screen::Read, [&] {
+    if (start.nonblocking_input) {
+      if (!make_nonblocking(0)) return false;
+    } else if (const int in = ::open(typed.c_str(), O_RDONLY); in < 0 || ::dup2(in, 0) < 0) {
+      return false;
+    }
+    if (start.nonblocking_output && (!make_nonblocking(1) || !make_nonblocking(2))) return false;
     if (start.closed >= 0) ::close(start.closed);
     const rlimit limit{start.file_size_limit, start.file_size_limit};
     if (start.file_size_limit != RLIM_INFINITY) ::setrlimit(RLIMIT_FSIZE, &limit);
-    return testing::exec_program(home);
-  });
-  out.close_write();
-  err.close_write();
-  typing.close_read();
-  if (!program.started()) return run;
-  if (start.nonblocking_input) type_slowly(typing.write, input);
-  typing.close_write();
-  if (start.nonblocking_output) wait_until_full(out.read, 30);
-  if (start.reader_gone) {
-    std::string none;
-    read_both(-1, err.read, none, run.notes, 60);
-  } else {
-    read_both(out.read, err.read, run.output, run.notes, 60);
-  }
-  const std::optional<int> status = program.wait(60);
-  run.ended = status.has_value();
-  run.status = status.value_or(-1);
-  return run;
-}
-
-// The program running on typed lines that stay open: it waits at its
-// question for more until the test types them, ends the input or sends it a
-// signal. Its output is read as the test waits for it.
-class RunningProgram {
- public:
-  // Where its output goes.
-  enum class Screen {
-    Read,      // a pipe the test reads
-    Small,     // a pipe of one page (4 KiB) the test reads
-    Unread,    // a pipe nobody reads, which fills
-    Gone,      // a pipe whose reader has gone away
-    Nowhere,   // started without standard output: /dev/null
-  };
-  explicit RunningProgram(const TempHome& home, Screen screen = Screen::Read)
-      : screen_(screen), program_([&] {
-          if (::dup2(typing_.read, 0) < 0 || ::dup2(err_.write, 2) < 0) return 126;
-          if (screen == Screen::Nowhere)
-            ::close(1);
-          else if (::dup2(out_.write, 1) < 0)
-            return 126;
-          return testing::exec_program(home);
-        }) {
-    if (screen == Screen::Small) ::fcntl(out_.write, F_SETPIPE_SZ, 4096);
-    out_.close_write();
-    err_.close_write();
-    typing_.close_read();
-    if (screen == Screen::Gone) out_.close_read();
-  }
-
-  bool started() const { return program_.started(); }
-  pid_t pid() const { return program_.pid(); }
-  void type(const std::string& lines) { (void)!::write(typing_.write, lines.data(), lines.size()); }
-  // Whether the output comes to end with the text `count` times within
-  // `seconds`: the program waits at that question.
-  bool waits_after(const std::string& text, int count, int seconds) {
-    return reads_until(
-        [&] {
-          std::size_t found = 0;
-          for (std::size_t at = output_.find(text); at != std::string::npos; at = output_.find(text, at + 1)) ++found;
-          return found == static_cast<std::size_t>(count) && output_.ends_with(text);
-        },
-        seconds);
-  }
-  // Whether the output shows the text within `seconds`; it is read a page
-  // at a time, and no further once the text is there.
-  bool shows(const std::string& text, int seconds) {
-    return reads_until([&] { return output_.find(text) != std::string::npos; }, seconds);
-  }
-  const std::string& output() const { return output_; }
-  void signal(int s) const { ::kill(program_.pid(), s); }
-  // Stops reading the screen, as a reader that stops reading does, and fills
-  // the pipe with FILLER until it takes no more: the program's next text
-  // finds it full. What the program wrote before is read first. The pipe is
-  // written through the program's own standard output, opened for the
-  // moment: a writing end the test kept would be inherited by every child it
-  // starts, and the screen's end would not come before theirs.
-  static constexpr char FILLER = '#';
-  bool fill_screen() {
-    char buffer[4096];
-    for (pollfd p{out_.read, POLLIN, 0}; ::poll(&p, 1, 0) == 1;) {
-      const ssize_t n = ::read(out_.read, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      output_.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::string screen = "/proc/" + std::to_string(program_.pid()) + "/fd/1";
-    const int fd = ::open(screen.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    const std::string filler(512, FILLER);
-    std::size_t filled = 0;
-    for (ssize_t n; (n = ::write(fd, filler.data(), filler.size())) > 0;) filled += static_cast<std::size_t>(n);
-    const bool full = errno == EAGAIN && filled > 0;
-    ::close(fd);
-    return full;
-  }
-  // Ends the input, reads what is left and waits for the end; with
-  // `read_after_the_end`, the screen is read only once the program has ended.
-  ProgramRun end(int seconds, bool read_after_the_end = false) {
-    typing_.close_write();
-    ProgramRun run;
-    std::optional<int> status;
-    if (read_after_the_end) status = program_.wait(seconds);
-    std::string rest;
-    read_both(screen_ == Screen::Read || screen_ == Screen::Small ? out_.read : -1, err_.read, rest, run.notes, seconds);
-    run.output = output_ + rest;
-    if (!read_after_the_end) status = program_.wait(seconds);
-    run.ended = status.has_value();
-    run.status = status.value_or(-1);
-    return run;
-  }
-
- private:
-  // Reads the output a page at a time until `seen` holds, for at most
-  // `seconds`: whether it came to hold.
-  template <class Seen>
-  bool reads_until(const Seen& seen, int seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!seen()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      pollfd p{out_.read, POLLIN, 0};
-      if (::poll(&p, 1, 50) == 1) {
-        char buffer[4096];
-        const ssize_t n = ::read(out_.read, buffer, sizeof buffer);
-        if (n > 0) output_.append(buffer, static_cast<std::size_t>(n));
-        if (n == 0) return false;
-      }
-    }
     return true;
-  }
-  Screen screen_;
-  std::string output_;
-  testing::Pipe out_, err_, typing_;
-  Child program_;
-};
+  });
+  if (!program.started()) return {};
+  if (start.nonblocking_input) type_slowly(program, input);
+  if (start.nonblocking_output) program.let_the_screen_fill(30);
+  return program.end(60);
+}
 
 // The text with the data folder's path written as HOME, and the date and
 // time of a protocol header masked.
@@ -437,8 +269,6 @@ std::string records_after(const TempHome& home, std::size_t skip) {
 
 std::string signal_name(int s) { return s == SIGTERM ? "SIGTERM" : s == SIGHUP ? "SIGHUP" : "SIGINT"; }
 
-bool ended_by(const ProgramRun& run, int s) { return run.ended && WIFSIGNALED(run.status) && WTERMSIG(run.status) == s; }
-
 // A session whose protocol file holds an earlier run's records, and on which
 // another process holds the runs' lock from before the start.
 struct SessionBesideAHolder {
@@ -486,13 +316,14 @@ TEST(Program, AnEndingSignalAppendsThePendingRecords) {
   }
   for (Case& c : cases) {
     SCOPED_TRACE(signal_name(c.signal));
-    ASSERT_TRUE(c.reference->waits_after(PROMPT, 2, 30));
+    ASSERT_TRUE(c.reference->waits_after(PROMPT, 30, 2));
     RunningProgram& program = c.session->program;
-    ASSERT_TRUE(program.waits_after(PROMPT, 2, 30));
+    ASSERT_TRUE(program.waits_after(PROMPT, 30, 2));
+    const std::string shown = c.reference->output();
     c.reference->signal(c.signal);
     const ProgramRun reference = c.reference->end(30);
-    EXPECT_TRUE(ended_by(reference, c.signal)) << "wait status " << reference.status;
-    EXPECT_EQ(reference.output, c.reference->output()) << "a run without pending records says more";
+    EXPECT_TRUE(reference.ended_by(c.signal)) << "wait status " << reference.status;
+    EXPECT_EQ(reference.output, shown) << "a run without pending records says more";
     const std::string records = records_after(*c.reference_home, earlier.size());
     ASSERT_EQ(testing::split_lines(records).size(), 5u);  // the header's three lines, X and D
 
@@ -500,7 +331,7 @@ TEST(Program, AnEndingSignalAppendsThePendingRecords) {
     program.signal(c.signal);
     const ProgramRun run = program.end(30);
     EXPECT_LT(clock::now() - signalled, std::chrono::seconds(2)) << "the run waits for the lock again";
-    EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
+    EXPECT_TRUE(run.ended_by(c.signal)) << "wait status " << run.status << "\n" << run.notes;
     EXPECT_EQ(run.output, reference.output + "\n" + appended_without_lock(5));
     EXPECT_EQ(comparable(c.session->home.read("PROT/PROTOCOL.TXT"), c.session->home),
               comparable(earlier + records, *c.reference_home));
@@ -513,7 +344,7 @@ TEST(Program, AnEndingSignalAppendsThePendingRecords) {
 // or "" when they did not come.
 std::string first_dive_in(RunningProgram& program, const TempHome& home) {
   program.type("Tauchgang\nD\n20.\n1.\n");
-  if (!program.waits_after(PROMPT, 2, 30)) return "";
+  if (!program.waits_after(PROMPT, 30, 2)) return "";
   const std::string first = home.read("PROT/PROTOCOL.TXT");
   return testing::split_lines(first).size() == 5 ? first : "";
 }
@@ -561,7 +392,7 @@ TEST(Program, AnEndingSignalInTheWaitForTheLockAppendsTheRecordOnce) {
     // The record waits three seconds for the lock once the time is typed;
     // the signal comes half a second into that wait.
     program.type("D\n20.\n");
-    ASSERT_TRUE(program.waits_after("Eingabe der TAUCHZEIT in Minuten (min.):", 2, 30));
+    ASSERT_TRUE(program.waits_after("Eingabe der TAUCHZEIT in Minuten (min.):", 30, 2));
     program.type("1.\n");
     std::this_thread::sleep_for(500ms);
     if (c.full_screen) {
@@ -575,7 +406,7 @@ TEST(Program, AnEndingSignalInTheWaitForTheLockAppendsTheRecordOnce) {
     }
     const ProgramRun run = program.end(30, c.full_screen);
     EXPECT_LT(clock::now() - signalled, c.full_screen ? 2500ms : 2000ms) << "the run waits for the lock or the screen";
-    EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
+    EXPECT_TRUE(run.ended_by(c.signal)) << "wait status " << run.status << "\n" << run.notes;
     EXPECT_EQ(home.read("PROT/PROTOCOL.TXT"), first + SECOND_MINUTE + "\n");
     EXPECT_EQ(lines_alike(run.output, SECOND_MINUTE), 0u) << "the record shown on the screen";
     if (!c.full_screen) {
@@ -677,7 +508,7 @@ TEST(Program, CtrlCAtTheEndOfARunLosesNoPendingRecord) {
   const ProgramRun run = program.end(30);
   ASSERT_TRUE(run.ended) << "the program hangs";
   // Ctrl-C comes during the end, or after it.
-  EXPECT_TRUE(ended_by(run, SIGINT) || run.exited_with(0)) << "wait status " << run.status;
+  EXPECT_TRUE(run.ended_by(SIGINT) || run.exited_with(0)) << "wait status " << run.status;
   EXPECT_EQ(testing::line_diff(reference, comparable(home.read("PROT/PROTOCOL.TXT"), home)), "");
   const std::string screen = run.output.substr(run.output.find("See you later alligator"));
   EXPECT_EQ(screen.find(" D   20.0"), std::string::npos) << "a record on the screen:\n" << screen;
@@ -714,14 +545,14 @@ TEST(Program, RunsEndedTogetherAppendOneAfterTheOther) {
   }
   // Every run has its dives behind it, their records pending.
   for (Folder& f : folders)
-    for (auto& run : f.runs) ASSERT_TRUE(run->waits_after(PROMPT, DIVES + 1, 120));
+    for (auto& run : f.runs) ASSERT_TRUE(run->waits_after(PROMPT, 120, DIVES + 1));
   for (Folder& f : folders)
     for (auto& run : f.runs) run->signal(SIGTERM);
   for (Folder& f : folders) {
     SCOPED_TRACE(f.home.path().string());
     for (auto& run : f.runs) {
       const ProgramRun ended = run->end(30);
-      EXPECT_TRUE(ended_by(ended, SIGTERM)) << "wait status " << ended.status << "\n" << ended.notes;
+      EXPECT_TRUE(ended.ended_by(SIGTERM)) << "wait status " << ended.status << "\n" << ended.notes;
     }
     EXPECT_TRUE(f.holder->release());
     const std::string protocol = f.home.read("PROT/PROTOCOL.TXT");
@@ -790,7 +621,7 @@ TEST(Program, PendingRecordsAreAppendedWhereNoScreenTakesTheEndsLine) {
     session.program.signal(c.signal);
     const ProgramRun run = session.program.end(30);
     EXPECT_LT(clock::now() - signalled, std::chrono::seconds(3)) << "the run waits for its screen";
-    EXPECT_TRUE(ended_by(run, c.signal)) << "wait status " << run.status << "\n" << run.notes;
+    EXPECT_TRUE(run.ended_by(c.signal)) << "wait status " << run.status << "\n" << run.notes;
     std::vector<std::string> lines = testing::split_lines(session.home.read("PROT/PROTOCOL.TXT"));
     ASSERT_EQ(lines.size(), 1 + c.records);
     for (std::size_t r = 0; r <= c.records; ++r)

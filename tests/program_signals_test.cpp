@@ -1,12 +1,10 @@
 // The built program ended by a signal while it writes its files or waits
 // for a command of the shell escape, as a shell starts it and as a terminal,
 // a closed session or a service manager signals it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/inotify.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,11 +14,10 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/child_process.hpp"
+#include "support/running_program.hpp"
 #include "support/session.hpp"
 
 namespace orva {
@@ -29,106 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
-using testing::Child;
+using testing::ProgramRun;
+using testing::RunningProgram;
 using testing::TempHome;
-
-struct ProgramRun {
-  bool ended = false;  // within the time allowed
-  int status = -1;     // the wait status
-  std::string output, notes;
-  bool exited_with(int code) const { return ended && WIFEXITED(status) && WEXITSTATUS(status) == code; }
-  bool ended_by(int s) const { return ended && WIFSIGNALED(status) && WTERMSIG(status) == s; }
-};
-
-// The program running on typed lines that stay open until the test ends
-// them: its screen text and notes are read as the test waits for them. It
-// runs in a process group of its own, as a shell starts a job: the group is
-// what a terminal's interrupt goes to.
-class RunningProgram {
- public:
-  explicit RunningProgram(const TempHome& home)
-      : program_([&] {
-          if (::setpgid(0, 0) != 0) return 126;
-          if (::dup2(typing_.read, 0) < 0 || ::dup2(out_.write, 1) < 0 || ::dup2(err_.write, 2) < 0) return 126;
-          return testing::exec_program(home);
-        }) {
-    out_.close_write();
-    err_.close_write();
-    typing_.close_read();
-    ::fcntl(typing_.write, F_SETFL, ::fcntl(typing_.write, F_GETFL) | O_NONBLOCK);
-  }
-
-  bool started() const { return program_.started(); }
-  // Types the lines where the typed lines not yet read leave room for them.
-  // A program that has ended makes the write fail, not the test.
-  void type(const std::string& lines) {
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &old);
-    (void)!::write(typing_.write, lines.data(), lines.size());
-    ::sigaction(SIGPIPE, &old, nullptr);
-  }
-  // Whether the screen text, or the notes, hold the text `count` times
-  // within `seconds`.
-  bool screen_has(const std::string& text, int seconds, int count = 1) { return appears(output_, text, seconds, count); }
-  bool notes_have(const std::string& text, int seconds) { return appears(notes_, text, seconds, 1); }
-  // An ending signal to the program; an interrupt to its process group, as
-  // Ctrl-C on its terminal sends it.
-  void signal(int s) const { ::kill(program_.pid(), s); }
-  void interrupt_the_group() const { ::kill(-program_.pid(), SIGINT); }
-  // Reads what has come of the screen text and the notes, without waiting.
-  void read_what_came() { read_some(0); }
-  // Ends the input, reads the rest and waits for the end, for at most
-  // `seconds`.
-  ProgramRun end(int seconds) {
-    typing_.close_write();
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while ((out_.read >= 0 || err_.read >= 0) && Clock::now() < deadline) read_some();
-    ProgramRun run;
-    const std::optional<int> status = program_.wait(seconds);
-    run.ended = status.has_value();
-    run.status = status.value_or(-1);
-    run.output = output_;
-    run.notes = notes_;
-    return run;
-  }
-
- private:
-  static std::size_t count_of(const std::string& in, const std::string& text) {
-    std::size_t found = 0;
-    for (std::size_t at = in.find(text); at != std::string::npos; at = in.find(text, at + 1)) ++found;
-    return found;
-  }
-  bool appears(const std::string& in, const std::string& text, int seconds, int count) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (count_of(in, text) < static_cast<std::size_t>(count)) {
-      if (Clock::now() > deadline || (out_.read < 0 && err_.read < 0)) return false;
-      read_some();
-    }
-    return true;
-  }
-  // Reads what has come through either pipe, waiting at most `milliseconds`
-  // for it.
-  void read_some(int milliseconds = 50) {
-    pollfd p[] = {{out_.read, POLLIN, 0}, {err_.read, POLLIN, 0}};
-    if (::poll(p, 2, milliseconds) <= 0) return;
-    testing::Pipe* pipes[] = {&out_, &err_};
-    std::string* into[] = {&output_, &notes_};
-    for (int i = 0; i < 2; ++i) {
-      if (p[i].fd < 0 || !(p[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(p[i].fd, buffer, sizeof buffer);
-      if (n > 0)
-        into[i]->append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0 || errno != EINTR)
-        pipes[i]->close_read();
-    }
-  }
-  std::string output_, notes_;
-  testing::Pipe out_, err_, typing_;
-  Child program_;
-};
 
 std::string file_text(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -93,13 +93,12 @@ inline bool asleep_within(pid_t pid, int seconds) {
   }
 }
 
-// Fills the pipe, made one page small, until it takes no more, through a
-// non-blocking descriptor of its own: the flags of the pipe's own
-// descriptor stay as they are.
-inline bool fill_pipe(int write_end) {
-  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
-  const std::string self = "/proc/self/fd/" + std::to_string(write_end);
-  const int fd = ::open(self.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+// Fills the pipe that a descriptor under /proc names (one of this process
+// or one of another's) with '#' until it takes no more, through a
+// non-blocking descriptor of its own: the flags of the descriptors already
+// open on it stay as they are.
+inline bool fill_pipe_at(const std::string& descriptor) {
+  const int fd = ::open(descriptor.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return false;
   const std::string block(512, '#');
   std::size_t filled = 0;
@@ -107,6 +106,12 @@ inline bool fill_pipe(int write_end) {
   const bool full = errno == EAGAIN && filled > 0;
   ::close(fd);
   return full;
+}
+
+// Fills the pipe, made one page small, until it takes no more.
+inline bool fill_pipe(int write_end) {
+  if (::fcntl(write_end, F_SETPIPE_SZ, 4096) < 0) return false;
+  return fill_pipe_at("/proc/self/fd/" + std::to_string(write_end));
 }
 
 // What comes through the descriptor until its end, for at most `seconds`.
@@ -124,6 +129,20 @@ inline std::string read_to_end(int fd, int seconds) {
       break;
   }
   return text;
+}
+
+// Writes the bytes to a reader that may have ended already (a child killed
+// by the signal the test sent it, a program that has ended): the broken
+// pipe makes the write fail, it must not end the test itself. Whether all
+// of them went in.
+inline bool write_unless_gone(int fd, const std::string& bytes) {
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGPIPE, &ignore, &old);
+  const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+  ::sigaction(SIGPIPE, &old, nullptr);
+  return n == static_cast<ssize_t>(bytes.size());
 }
 
 // A pipe whose ends are closed with it.
@@ -150,18 +169,8 @@ struct Pipe {
     if (write >= 0) ::close(write);
     write = -1;
   }
-  // Sends the one byte a waiting side looks for. That side may have ended
-  // already (a child killed by the signal the test sent it): the broken pipe
-  // must not end the test itself.
-  void send() const {
-    struct sigaction ignore {}, old {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, &old);
-    const char byte = '.';
-    (void)!::write(write, &byte, 1);
-    ::sigaction(SIGPIPE, &old, nullptr);
-  }
+  // Sends the one byte a waiting side looks for, which may have ended.
+  void send() const { write_unless_gone(write, "."); }
 };
 
 // The locks another process may hold on a file.
