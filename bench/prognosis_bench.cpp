@@ -14,6 +14,7 @@
 #include "model/depth_time_segment.hpp"
 #include "model/dive_state.hpp"
 #include "platform/platform.hpp"
+#include "platform/process.hpp"
 #include "prognosis/gf_prognosis.hpp"
 #include "prognosis/numeric_prognosis.hpp"
 #include "prognosis/plain_prognosis.hpp"
@@ -28,6 +29,8 @@ namespace {
 // so the reset writes no protocol.
 class QuietPlatform final : public Platform {
  public:
+  QuietPlatform() : Platform(never_) {}
+
   std::vector<std::string> answers{""};
   std::string last_line;  // kept, so the formatting is not optimised away
 
@@ -36,7 +39,6 @@ class QuietPlatform final : public Platform {
   std::optional<TypedLine> console_read_line() override { return TypedLine{answers[next_++ % answers.size()]}; }
   void console_run_command(std::string_view) override {}
   void console_note(std::string_view) override {}
-  int ending_signal() const override { return 0; }
   // No protocol: the data folder does not exist.
   bool protocol_open(const std::filesystem::path&) override { return false; }
   bool protocol_is_open() const override { return false; }
@@ -49,6 +51,8 @@ class QuietPlatform final : public Platform {
   Graphics& graphics() override { return graphics_; }
 
  private:
+  // No signal is ever noted in it.
+  static inline SignalNote never_;
   size_t next_ = 0;
   NullGraphics graphics_;
 };

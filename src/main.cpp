@@ -12,11 +12,12 @@ int main() {
   orva::process_setup();
   int status;
   {
-    orva::TerminalPlatform platform(std::make_unique<orva::CairoCanvas>(orva::data_folder_from_environment() / "PLOTS"));
+    orva::TerminalPlatform platform(std::make_unique<orva::CairoCanvas>(orva::data_folder_from_environment() / "PLOTS"),
+                                    orva::process_note());
     orva::DiveState state;
     status = orva::command_shell(state, platform);
   }
   // A run that an ending signal ended ends by it, once its end is done.
-  if (const int signal = orva::noted_signal()) orva::end_by_signal(signal);
+  if (const int signal = orva::process_note().signal()) orva::end_by_signal(signal);
   return status;
 }

@@ -2,15 +2,9 @@
 
 namespace orva {
 
-namespace {
-
-// An ending signal stops the dialogue at its next write or read: the command
-// that runs is left where it is, and the run ends as at the end of the input.
-void stop_at_signal(Platform& p) {
+void stop_at_signal(const Platform& p) {
   if (p.console_stops()) throw EndOfInput{};
 }
-
-}  // namespace
 
 void write(Platform& p, std::string_view format, std::span<const Value> values) {
   stop_at_signal(p);

@@ -17,6 +17,12 @@ namespace orva {
 // of the dialogue once an ending signal came; the shell then ends the run.
 struct EndOfInput {};
 
+// An ending signal stops the dialogue at its next write or read, and a
+// computation whose work grows with what the diver typed or a file holds at
+// its next look: what runs is left where it is, and the run ends as at the
+// end of the input.
+void stop_at_signal(const Platform& p);
+
 // One write statement: the lines of the record, the last left open when the
 // format ends with a dollar sign.
 void write(Platform& p, std::string_view format, std::span<const Value> values);

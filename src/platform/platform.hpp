@@ -13,6 +13,9 @@
 
 namespace orva {
 
+// Where the platform's ending signal is noted (process.hpp).
+class SignalNote;
+
 struct LocalDate {
   int year = 0, month = 0, day = 0;
 };
@@ -40,6 +43,8 @@ struct ProtocolEnd {
 
 class Platform {
  public:
+  // The platform asks `note`, which outlives it, for its ending signal.
+  explicit Platform(const SignalNote& note) : note_(note) {}
   virtual ~Platform() = default;
 
   // Write one output line and end it.
@@ -53,8 +58,11 @@ class Platform {
   // A note for the user outside the dialogue (standard error).
   virtual void console_note(std::string_view text) = 0;
   // The ending signal (an interrupt, a hangup, a termination) that came,
-  // 0 while none did. The dialogue then ends as at the end of the input.
-  virtual int ending_signal() const = 0;
+  // 0 while none did. The dialogue then ends as at the end of the input. The
+  // one question: the dialogue, a long computation and every wait of the
+  // platform look at the same note.
+  int ending_signal() const;
+  const SignalNote& signal_note() const { return note_; }
   // From the start of the run's end on, the dialogue writes the end's lines
   // and no longer stops at an ending signal.
   void console_begin_end() { ending_ = true; }
@@ -80,6 +88,7 @@ class Platform {
   virtual Graphics& graphics() = 0;
 
  private:
+  const SignalNote& note_;
   bool ending_ = false;
 };
 

@@ -9,12 +9,20 @@
 // looks at the note and returns: reading a typed line, the wait for Enter
 // after a plot (a read too), a screen write that finds the screen full or
 // stopped, the sleep between tries for the protocol's lock, and the wait for
-// a command of the shell escape. The dialogue then ends as at the end of the
+// a command of the shell escape. So does every computation whose work grows
+// with what the diver typed or a file holds, every so often, through its
+// platform (stop_at_signal). The dialogue then ends as at the end of the
 // input, the end of the run gives the protocol's pending records their last
 // try, and main ends the process by the signal itself (its default action),
 // so that the parent still sees which signal it was. A signal that comes
 // during that end changes nothing: the end's own waits are bounded and do
 // not look at the note.
+//
+// The note is one SignalNote, and it is asked in one way: a platform is
+// given the note it answers from, and its console, its protocol file and the
+// computations ask that one. In a run it is the process's note, which the
+// handler writes; a test may give a platform one of its own and note a
+// signal in it anywhere, without a process of its own.
 //
 // A note set just before a blocking call must end that call too: there is no
 // lost wake-up. Every wait is one ppoll() with the ending signals blocked
@@ -90,11 +98,9 @@ void fail_writes_instead_of_ending(int signal) {
 
 constexpr int ENDING_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
-volatile sig_atomic_t noted = 0;
+constinit SignalNote noted;
 
-extern "C" void note_ending_signal(int signal) {
-  if (noted == 0) noted = signal;
-}
+extern "C" void note_ending_signal(int signal) { noted.note(signal); }
 
 sigset_t ending_signals() {
   sigset_t set;
@@ -110,14 +116,14 @@ timespec as_timespec(std::chrono::nanoseconds d) {
 
 // The one wait: on the descriptor (or none), until the deadline, the ending
 // signals let through only inside ppoll().
-Wait wait_for(int fd, short events, Deadline deadline, bool stop_at_signal) {
+Wait wait_for(int fd, short events, Deadline deadline, const SignalNote* stop_at) {
   const int error = errno;
   const sigset_t ending = ending_signals();
   sigset_t during_wait;
   ::sigprocmask(SIG_BLOCK, &ending, &during_wait);
   Wait result;
   while (true) {
-    if (stop_at_signal && noted != 0) {
+    if (stop_at && stop_at->signal() != 0) {
       result = Wait::Signal;
       break;
     }
@@ -160,9 +166,7 @@ void process_setup() {
     if (!ignored(s)) ::sigaction(s, &action, nullptr);
 }
 
-int noted_signal() { return noted; }
-
-void note_signal(int signal) { note_ending_signal(signal); }
+SignalNote& process_note() { return noted; }
 
 void end_by_signal(int signal) {
   struct sigaction by_default {};
@@ -179,13 +183,13 @@ void end_by_signal(int signal) {
   ::_exit(128 + signal);
 }
 
-Wait wait_until_ready(int fd, Readiness readiness, Deadline deadline, bool stop_at_signal) {
+Wait wait_until_ready(int fd, Readiness readiness, Deadline deadline, const SignalNote* stop_at) {
   if (fd < 0) return Wait::Failed;
-  return wait_for(fd, readiness == Readiness::Read ? POLLIN : POLLOUT, deadline, stop_at_signal);
+  return wait_for(fd, readiness == Readiness::Read ? POLLIN : POLLOUT, deadline, stop_at);
 }
 
-Wait sleep_until(Clock::time_point deadline, bool stop_at_signal) {
-  const Wait result = wait_for(-1, 0, deadline, stop_at_signal);
+Wait sleep_until(Clock::time_point deadline, const SignalNote* stop_at) {
+  const Wait result = wait_for(-1, 0, deadline, stop_at);
   return result == Wait::Ready ? Wait::TimedOut : result;
 }
 
@@ -205,7 +209,7 @@ int nonblocking_twin(int fd, Readiness readiness) {
   return twin;
 }
 
-void run_shell_command(const std::string& line) {
+void run_shell_command(const std::string& line, const SignalNote& note) {
   // As system() does: the terminal's interrupt and quit are meant for the
   // command while it runs, and the command gets them as the program was
   // started with them.
@@ -232,7 +236,7 @@ void run_shell_command(const std::string& line) {
     // The child's end as a descriptor, so that its wait is one of the waits.
     const int ended = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
     if (ended >= 0) {
-      if (wait_until_ready(ended, Readiness::Read, std::nullopt, true) == Wait::Ready)
+      if (wait_until_ready(ended, Readiness::Read, std::nullopt, &note) == Wait::Ready)
         (void)::waitpid(child, nullptr, 0);
       ::close(ended);
     } else {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -11,12 +12,23 @@ namespace orva {
 // Called first in main, before anything opens a file.
 void process_setup();
 
-// The ending signal (SIGINT, SIGTERM or SIGHUP) that came first, 0 while
-// none came.
-int noted_signal();
-// Notes the signal as the handler does; the first one noted stays. Tests
-// call it to find a blocking point with a signal pending.
-void note_signal(int signal);
+// Where an ending signal (SIGINT, SIGTERM or SIGHUP) is noted: the one that
+// came first, 0 while none came; the first one noted stays. The process has
+// one, written by the handler; a platform asks the note it was given, and a
+// test may give it one of its own and note a signal wherever it likes.
+class SignalNote {
+ public:
+  int signal() const { return signal_; }
+  void note(int signal) {
+    if (signal_ == 0) signal_ = signal;
+  }
+
+ private:
+  volatile std::sig_atomic_t signal_ = 0;
+};
+
+// The process's note, which the handler of the ending signals writes.
+SignalNote& process_note();
 // Ends the process by the signal's default action, so that its parent sees
 // which signal ended it.
 [[noreturn]] void end_by_signal(int signal);
@@ -33,12 +45,13 @@ enum class Wait {
   Failed,    // the descriptor cannot be waited for
 };
 
-// Waits until the descriptor is ready, the deadline passes or, with
-// `stop_at_signal`, an ending signal is noted, before the call or during it.
-Wait wait_until_ready(int fd, Readiness readiness, Deadline deadline, bool stop_at_signal);
-// Sleeps until the deadline; with `stop_at_signal` an ending signal ends the
-// sleep early, as in wait_until_ready.
-Wait sleep_until(Clock::time_point deadline, bool stop_at_signal);
+// Waits until the descriptor is ready, the deadline passes or, given a note
+// `stop_at`, a signal is noted in it, before the call or during it; none: the
+// wait does not stop at signals.
+Wait wait_until_ready(int fd, Readiness readiness, Deadline deadline, const SignalNote* stop_at);
+// Sleeps until the deadline; a signal noted in `stop_at` ends the sleep
+// early, as in wait_until_ready.
+Wait sleep_until(Clock::time_point deadline, const SignalNote* stop_at);
 
 // A new non-blocking descriptor of the terminal, pipe or device behind the
 // standard descriptor `fd`, opened for reading or writing; -1 where there is
@@ -47,7 +60,8 @@ int nonblocking_twin(int fd, Readiness readiness);
 
 // Runs the line through /bin/sh and waits for the command to end. An
 // interrupt goes to the command, as the terminal sends it to the foreground;
-// a termination or a hangup ends the wait and leaves the command running.
-void run_shell_command(const std::string& line);
+// a termination or a hangup noted in `note` ends the wait and leaves the
+// command running.
+void run_shell_command(const std::string& line, const SignalNote& note);
 
 }  // namespace orva

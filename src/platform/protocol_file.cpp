@@ -58,13 +58,13 @@ std::string printable(std::string_view line) {
 
 class ProtocolFile::RunsLock {
  public:
-  RunsLock(int fd, std::chrono::nanoseconds& wait_left, bool stop_at_signal) : fd_(fd) {
+  RunsLock(int fd, std::chrono::nanoseconds& wait_left, const SignalNote* stop_at) : fd_(fd) {
     const Clock::time_point start = Clock::now();
     const Clock::time_point deadline = start + wait_left;
     std::chrono::nanoseconds pause = FIRST_PAUSE;
     while ((state_ = try_once()) == Lock::Busy) {
       const Clock::time_point now = Clock::now();
-      if (now >= deadline || sleep_until(std::min(deadline, now + pause), stop_at_signal) == Wait::Signal) break;
+      if (now >= deadline || sleep_until(std::min(deadline, now + pause), stop_at) == Wait::Signal) break;
       pause = std::min<std::chrono::nanoseconds>(pause * 2, LONGEST_PAUSE);
     }
     wait_left = std::max(std::chrono::nanoseconds::zero(), wait_left - (Clock::now() - start));
@@ -161,7 +161,7 @@ int ProtocolFile::write_pending(Lock lock) {
 std::optional<std::string> ProtocolFile::append(std::string_view record) {
   if (fd_ < 0) return std::nullopt;
   pending_.push_back(printable(record) + '\n');
-  const RunsLock lock(fd_, wait_left_, true);
+  const RunsLock lock(fd_, wait_left_, &note_);
   if (lock.state() == Lock::Busy) return std::nullopt;
   if (const int error = write_pending(lock.state())) return os_reason(error);
   return std::nullopt;
@@ -171,7 +171,7 @@ ProtocolEnd ProtocolFile::close() {
   ProtocolEnd end;
   if (fd_ >= 0 && !pending_.empty()) {
     std::chrono::nanoseconds last_try = PROTOCOL_LAST_TRY;
-    const RunsLock lock(fd_, last_try, false);
+    const RunsLock lock(fd_, last_try, nullptr);
     const std::size_t count = pending_.size();
     if (const int error = write_pending(lock.state()))
       end.fault = os_reason(error);

@@ -20,7 +20,8 @@ inline constexpr std::chrono::milliseconds PROTOCOL_LAST_TRY{100};
 
 class ProtocolFile {
  public:
-  ProtocolFile() = default;
+  // A signal noted in `note` ends the wait for the lock.
+  explicit ProtocolFile(const SignalNote& note) : note_(note) {}
   ProtocolFile(const ProtocolFile&) = delete;
   ProtocolFile& operator=(const ProtocolFile&) = delete;
   ~ProtocolFile() { (void)close(); }
@@ -41,6 +42,7 @@ class ProtocolFile {
   int write_pending(Lock lock);
   bool ends_inside_a_line() const;
 
+  const SignalNote& note_;
   int fd_ = -1;
   // Whether this run left the file ending inside a line (a cut record it
   // could not take back).

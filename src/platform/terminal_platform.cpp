@@ -21,12 +21,14 @@ std::filesystem::path data_folder_from_environment() {
   return "ORVA";
 }
 
-TerminalPlatform::TerminalPlatform(std::unique_ptr<Graphics> graphics)
-    : graphics_(graphics ? std::move(graphics) : std::make_unique<NullGraphics>()),
+TerminalPlatform::TerminalPlatform(std::unique_ptr<Graphics> graphics, const SignalNote& note)
+    : Platform(note),
+      graphics_(graphics ? std::move(graphics) : std::make_unique<NullGraphics>()),
       data_folder_(data_folder_from_environment()),
-      in_(STDIN_FILENO),
+      in_(STDIN_FILENO, note),
       out_(STDOUT_FILENO),
-      err_(STDERR_FILENO) {}
+      err_(STDERR_FILENO),
+      protocol_(note) {}
 
 namespace {
 
@@ -54,9 +56,9 @@ ConsoleStream::~ConsoleStream() {
 int ConsoleInput::next_byte() {
   if (at_ < size_) return static_cast<unsigned char>(buffer_[at_++]);
   const int fd = stream_.fd();
-  while (!ended_ && noted_signal() == 0) {
+  while (!ended_ && note_.signal() == 0) {
     if (stream_.may_block()) {
-      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, true);
+      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, &note_);
       if (ready == Wait::Signal) break;
       if (ready == Wait::Failed) ended_ = true;
     }
@@ -69,7 +71,7 @@ int ConsoleInput::next_byte() {
     if (n < 0 && errno == EINTR) continue;
     // Nothing typed yet is no end of the input: the console waits for it.
     if (n < 0 && not_ready(errno)) {
-      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, true);
+      const Wait ready = wait_until_ready(fd, Readiness::Read, std::nullopt, &note_);
       if (ready == Wait::Ready || ready == Wait::Signal) continue;
     }
     ended_ = true;
@@ -102,12 +104,12 @@ std::optional<TypedLine> ConsoleInput::read_line() {
   return line;
 }
 
-bool ConsoleOutput::write(std::string_view text, Deadline deadline, bool stop_at_signal) {
+bool ConsoleOutput::write(std::string_view text, Deadline deadline, const SignalNote* stop_at) {
   const int fd = stream_.fd();
   const bool may_block = stream_.may_block();
   while (!text.empty()) {
     // A pipe that is ready takes PIPE_BUF bytes without blocking.
-    if (may_block && wait_until_ready(fd, Readiness::Write, deadline, stop_at_signal) != Wait::Ready) return false;
+    if (may_block && wait_until_ready(fd, Readiness::Write, deadline, stop_at) != Wait::Ready) return false;
     const ssize_t n = ::write(fd, text.data(), may_block ? std::min<std::size_t>(text.size(), PIPE_BUF) : text.size());
     if (n > 0) {
       line_open_ = text[static_cast<std::size_t>(n) - 1] != '\n';
@@ -115,7 +117,7 @@ bool ConsoleOutput::write(std::string_view text, Deadline deadline, bool stop_at
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && not_ready(errno) && wait_until_ready(fd, Readiness::Write, deadline, stop_at_signal) == Wait::Ready)
+    if (n < 0 && not_ready(errno) && wait_until_ready(fd, Readiness::Write, deadline, stop_at) == Wait::Ready)
       continue;
     return false;
   }
@@ -127,12 +129,12 @@ bool ConsoleOutput::write(std::string_view text, Deadline deadline, bool stop_at
 // end of the run writes its last lines within SIGNAL_SCREEN_WAIT in all,
 // each on a line of its own, and a second signal changes nothing.
 void TerminalPlatform::write_to(ConsoleOutput& out, std::string_view text) {
-  if (noted_signal() == 0) {
-    (void)out.write(text, std::nullopt, true);
+  if (ending_signal() == 0) {
+    (void)out.write(text, std::nullopt, &signal_note());
     return;
   }
   if (!end_by_) end_by_ = Clock::now() + SIGNAL_SCREEN_WAIT;
-  (void)out.write(out.line_open() ? "\n" + std::string(text) : text, end_by_, false);
+  (void)out.write(out.line_open() ? "\n" + std::string(text) : text, end_by_, nullptr);
 }
 
 // One write for each line, so that a line reaches the screen whole.
@@ -143,13 +145,13 @@ void TerminalPlatform::console_write_prompt(std::string_view text) { write_to(ou
 std::optional<TypedLine> TerminalPlatform::console_read_line() {
   std::optional<TypedLine> line = in_.read_line();
   // A line cut short by the signal is no answer.
-  if (noted_signal() != 0) return std::nullopt;
+  if (ending_signal() != 0) return std::nullopt;
   return line;
 }
 
 void TerminalPlatform::console_run_command(std::string_view line) {
   // The screen text before it is written already: the console holds none back.
-  run_shell_command(std::string(line));
+  run_shell_command(std::string(line), signal_note());
 }
 
 void TerminalPlatform::console_note(std::string_view text) { write_to(err_, std::string(text) + '\n'); }

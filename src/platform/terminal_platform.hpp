@@ -37,17 +37,18 @@ class ConsoleStream {
 // The typed lines of the console's input, a standard descriptor.
 class ConsoleInput {
  public:
-  explicit ConsoleInput(int fd) : stream_(fd, Readiness::Read) {}
+  ConsoleInput(int fd, const SignalNote& note) : note_(note), stream_(fd, Readiness::Read) {}
 
   // One typed line: its first CONSOLE_LINE_LENGTH bytes without the line
   // end (and a CR before it), a UTF-8 character cut there made blanks as at
   // a field edge; the rest of a longer line is read and dropped, never held.
-  // Nothing at the end of the input, at a read error or at a noted ending
-  // signal; an input with nothing typed yet is waited for.
+  // Nothing at the end of the input, at a read error or at an ending signal
+  // noted in `note`; an input with nothing typed yet is waited for.
   std::optional<TypedLine> read_line();
 
  private:
   int next_byte();
+  const SignalNote& note_;
   ConsoleStream stream_;
   bool ended_ = false;
   char buffer_[4096];
@@ -60,11 +61,12 @@ class ConsoleOutput {
  public:
   explicit ConsoleOutput(int fd) : stream_(fd, Readiness::Write) {}
 
-  // Writes the text until it is whole, the deadline passes or, with
-  // `stop_at_signal`, an ending signal is noted; false when some of it was
-  // dropped there, or where the text cannot be written (the reader gone, the
-  // file size limit, a full disk). Later text is tried again.
-  bool write(std::string_view text, Deadline deadline, bool stop_at_signal);
+  // Writes the text until it is whole, the deadline passes or an ending
+  // signal is noted in `stop_at` (none: it does not stop at signals); false
+  // when some of it was dropped there, or where the text cannot be written
+  // (the reader gone, the file size limit, a full disk). Later text is tried
+  // again.
+  bool write(std::string_view text, Deadline deadline, const SignalNote* stop_at);
   // Whether the last text written left its line open.
   bool line_open() const { return line_open_; }
 
@@ -75,14 +77,14 @@ class ConsoleOutput {
 
 class TerminalPlatform final : public Platform {
  public:
-  explicit TerminalPlatform(std::unique_ptr<Graphics> graphics);
+  // `note`: where its ending signals are noted, the process's in a run.
+  TerminalPlatform(std::unique_ptr<Graphics> graphics, const SignalNote& note);
 
   void console_write_line(std::string_view text) override;
   void console_write_prompt(std::string_view text) override;
   std::optional<TypedLine> console_read_line() override;
   void console_run_command(std::string_view line) override;
   void console_note(std::string_view text) override;
-  int ending_signal() const override { return noted_signal(); }
   bool protocol_open(const std::filesystem::path& path) override { return protocol_.open(path); }
   bool protocol_is_open() const override { return protocol_.is_open(); }
   std::optional<std::string> protocol_append(std::string_view record) override { return protocol_.append(record); }

@@ -51,21 +51,21 @@ std::string outcome(const std::optional<int>& status) {
 // ready: a pipe nobody writes, a full pipe nobody reads, a plain sleep.
 struct Blocking {
   const char* what;
-  std::function<Wait(Clock::time_point, bool)> wait;
+  std::function<Wait(Clock::time_point, const SignalNote*)> wait;
 };
 const Blocking BLOCKING[] = {
     {"a read of a pipe nobody writes",
-     [](Clock::time_point deadline, bool stop) {
+     [](Clock::time_point deadline, const SignalNote* stop) {
        Pipe input;
        return wait_until_ready(input.read, Readiness::Read, deadline, stop);
      }},
     {"a write to a full pipe nobody reads",
-     [](Clock::time_point deadline, bool stop) {
+     [](Clock::time_point deadline, const SignalNote* stop) {
        Pipe screen;
        if (!testing::fill_pipe(screen.write)) ::_exit(3);
        return wait_until_ready(screen.write, Readiness::Write, deadline, stop);
      }},
-    {"a sleep", [](Clock::time_point deadline, bool stop) { return sleep_until(deadline, stop); }},
+    {"a sleep", [](Clock::time_point deadline, const SignalNote* stop) { return sleep_until(deadline, stop); }},
 };
 
 // A signal noted before the call ends a wait that stops at signals at once;
@@ -76,9 +76,9 @@ TEST(ProcessWait, ANotedSignalEndsAWaitThatStopsAtSignalsAtOnce) {
       SCOPED_TRACE(std::string(b.what) + (stop ? ", stopping at signals" : ", not stopping at signals"));
       const auto started = Clock::now();
       Child child([&] {
-        note_signal(SIGTERM);
+        process_note().note(SIGTERM);
         const Clock::time_point deadline = Clock::now() + (stop ? 10s : 100ms);
-        const Wait w = b.wait(deadline, stop);
+        const Wait w = b.wait(deadline, stop ? &process_note() : nullptr);
         if (w == Wait::TimedOut && Clock::now() < deadline) return 4;  // timed out early
         return exit_code_of(w);
       });
@@ -100,8 +100,8 @@ TEST(ProcessWait, EachEndingSignalIsNotedAndEndsTheNextWait) {
     Child child([&] {
       process_setup();
       ::raise(s);
-      if (noted_signal() != s) return 5;
-      return exit_code_of(sleep_until(Clock::now() + 60s, true));
+      if (process_note().signal() != s) return 5;
+      return exit_code_of(sleep_until(Clock::now() + 60s, &process_note()));
     });
     ASSERT_TRUE(child.started());
     EXPECT_EQ(outcome(child.wait(30)), "Signal");
@@ -119,7 +119,7 @@ TEST(ProcessWait, ATerminationDuringAWaitEndsIt) {
     Child child([&] {
       process_setup();
       waiting.send();
-      return exit_code_of(b.wait(Clock::now() + 60s, true));
+      return exit_code_of(b.wait(Clock::now() + 60s, &process_note()));
     });
     ASSERT_TRUE(child.started());
     ASSERT_TRUE(byte_arrives(waiting.read, 30));
@@ -142,8 +142,8 @@ TEST(ProcessWait, TheFirstEndingSignalStaysNoted) {
       process_setup();
       ::raise(first);
       ::raise(second);
-      note_signal(second);
-      return noted_signal();
+      process_note().note(second);
+      return process_note().signal();
     });
     ASSERT_TRUE(child.started());
     const std::optional<int> status = child.wait(30);
@@ -164,12 +164,12 @@ TEST(ProcessWait, ASignalTheRunWasStartedToIgnoreStaysIgnored) {
       struct sigaction now {};
       if (::sigaction(s, nullptr, &now) != 0 || now.sa_handler != SIG_IGN) return 5;  // no longer ignored
       ::raise(s);
-      const Wait w = sleep_until(Clock::now() + 100ms, true);
-      if (noted_signal() != 0) return 6;  // noted
+      const Wait w = sleep_until(Clock::now() + 100ms, &process_note());
+      if (process_note().signal() != 0) return 6;  // noted
       if (w != Wait::TimedOut) return exit_code_of(w);
       const int other = s == SIGTERM ? SIGINT : SIGTERM;
       ::raise(other);
-      return noted_signal() == other ? 0 : 7;  // another ending signal is not noted
+      return process_note().signal() == other ? 0 : 7;  // another ending signal is not noted
     });
     ASSERT_TRUE(child.started());
     EXPECT_EQ(outcome(child.wait(30)), "exit 0");
@@ -222,7 +222,7 @@ Printed run_printing(const std::function<int()>& child_main) {
 TEST(ShellCommand, RunsTheLineThroughTheShellAndWaitsForTheCommand) {
   const Printed printed = run_printing([] {
     process_setup();
-    run_shell_command("echo one | tr a-z A-Z; sleep 0.2; echo two");
+    run_shell_command("echo one | tr a-z A-Z; sleep 0.2; echo two", process_note());
     return ::write(STDOUT_FILENO, "back\n", 5) == 5 ? 0 : 2;
   });
   EXPECT_EQ(printed.outcome, "exit 0");
@@ -250,10 +250,10 @@ TEST(ShellCommand, AnInterruptIsTheCommandsAndNotTheRuns) {
     const Printed printed = run_printing([&] {
       if (c.started_ignoring) ::signal(SIGINT, SIG_IGN);
       process_setup();
-      run_shell_command(c.command);
-      if (noted_signal() != 0) return 5;  // the run noted the command's interrupt
+      run_shell_command(c.command, process_note());
+      if (process_note().signal() != 0) return 5;  // the run noted the command's interrupt
       ::raise(SIGINT);
-      return noted_signal() == (c.started_ignoring ? 0 : SIGINT) ? 0 : 6;  // the run's own action is lost
+      return process_note().signal() == (c.started_ignoring ? 0 : SIGINT) ? 0 : 6;  // the run's own action is lost
     });
     EXPECT_EQ(printed.outcome, "exit 0");
     EXPECT_EQ(printed.text, c.printed);
@@ -296,8 +296,8 @@ TEST(ShellCommand, ATerminationEndsTheWaitAndLeavesTheCommandRunning) {
   const auto started = Clock::now();
   Child child([&] {
     process_setup();
-    run_shell_command(command);
-    if (noted_signal() != SIGTERM) return 5;
+    run_shell_command(command, process_note());
+    if (process_note().signal() != SIGTERM) return 5;
     pid_t pid = 0;
     try {
       pid = static_cast<pid_t>(std::stol(file_text(pid_file)));

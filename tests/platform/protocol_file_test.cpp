@@ -170,7 +170,7 @@ using Outcome = CheckedChild::Outcome;
 [[noreturn]] void cut_every_record(const fs::path& file, Pipe& stop, const Pipe* opened,
                                    std::chrono::microseconds pause) {
   stop.close_write();
-  ProtocolFile f;
+  ProtocolFile f(process_note());
   if (!f.open(file)) ::_exit(2);
   if (opened) opened->send();
   pollfd stopped{stop.read, POLLIN, 0};
@@ -333,7 +333,7 @@ TEST(ProtocolFile, ARecordThatDoesNotFitIsTakenBackWhole) {
     const std::string first_line(4096 - 40 - 1, 'f');
     home.write("PROT/PROTOCOL.TXT", first_line + "\n");
     const fs::path file = home.prot("PROTOCOL.TXT");
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     ASSERT_TRUE(f.open(file));
     std::optional<std::string> fault;
     {
@@ -372,7 +372,7 @@ TEST(ProtocolFile, TakingBackARecordNeverCutsAnotherRunsRecords) {
   ASSERT_TRUE(byte_arrives(opened.read, 30));
   const int RECORDS = 3000;
   Child appending([&] {
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!f.open(file)) return 2;
     for (int i = 0; i < RECORDS; ++i)
       if (f.append("record " + std::to_string(i))) return 1;
@@ -427,7 +427,7 @@ TEST(ProtocolFile, RunsWhoseWaitIsSpentLoseNoRecordToAnotherRunsTakeBack) {
       runs.push_back(std::make_unique<Child>([&, run] {
         go_on.close_write();
         may_close.close_write();
-        ProtocolFile f;
+        ProtocolFile f(process_note());
         if (!f.open(file)) return 2;
         for (int i = 0; i < RECORDS; ++i) {
           if (f.append(record(run, i))) return 1;
@@ -480,7 +480,7 @@ TEST(ProtocolFile, AFlockOnTheFileDelaysNoRun) {
     LockHolder holder(file, held);
     ASSERT_TRUE(holder.holding());
 
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     ASSERT_TRUE(f.open(file));
     const Clock::time_point start = Clock::now();
     for (int i = 1; i <= 5; ++i) EXPECT_EQ(f.append("record " + std::to_string(i)), NO_FAULT);
@@ -508,7 +508,7 @@ TEST(ProtocolFile, AFlockOnTheFileDelaysNoRun) {
 // same, telling their count.
 void lock_wait_case(const TempHome& home, LockKind kind, Checks& check) {
   const fs::path file = home.prot("PROTOCOL.TXT");
-  ProtocolFile f;
+  ProtocolFile f(process_note());
   if (!check(f.open(file), "the file opens")) return;
   std::string expected = EARLIER;
   {
@@ -583,7 +583,7 @@ TEST(ProtocolFile, ACutThatStaysIsFollowedOnALineOfItsOwnByRecordsAppendedWithou
   const fs::path file = home.prot("PROTOCOL.TXT");
   CheckedChild run([&](Checks& check) {
     if (!testing::refuse_calls({{SYS_ftruncate, EPERM}})) return SKIPPED;
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!check(f.open(file), "the file opens")) return 0;
     check(f.append("A 1") == NO_FAULT, "the first record is appended");
     {
@@ -593,7 +593,7 @@ TEST(ProtocolFile, ACutThatStaysIsFollowedOnALineOfItsOwnByRecordsAppendedWithou
     check.equal(text_of(file), "A 1\nA cu", "the cut stays");
     LockHolder holder(file, LockKind::Ofd);
     if (!check(holder.holding(), "the holder has the lock")) return 0;
-    note_signal(SIGTERM);  // the wait ends at once
+    process_note().note(SIGTERM);  // the wait ends at once
     check(f.append("A 2") == NO_FAULT, "a pending record is no fault");
     check.ended(f.close(), 1, "the end while the lock is held");
     check.equal(text_of(file), "A 1\nA cu\nA 2\n", "the record appended at the end");
@@ -611,7 +611,7 @@ TEST(ProtocolFile, ARunWhoseWaitIsSpentNeverAppendsWhileAnotherTakesItsRecordBac
   TempHome home;
   home.write("PROT/PROTOCOL.TXT", "A 1\n");
   const fs::path file = home.prot("PROTOCOL.TXT");
-  ProtocolFile b;
+  ProtocolFile b(process_note());
   ASSERT_TRUE(b.open(file));
   RunTakingItsCutBack a(file);
   ASSERT_TRUE(a.cut());
@@ -636,9 +636,9 @@ TEST(ProtocolFile, RecordsAppendedWithoutTheLockDoNotGoByTheFilesLastByte) {
   ASSERT_TRUE(a.cut());
   Pipe writing, go_on;
   CheckedChild b([&](Checks& check) {
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!check(f.open(file), "the file opens")) return 0;
-    note_signal(SIGTERM);  // the wait ends at once
+    process_note().note(SIGTERM);  // the wait ends at once
     check(f.append("B 1") == NO_FAULT && f.append("B 2") == NO_FAULT, "pending records are no fault");
     if (!stop_at_call(SYS_write, descriptor_of(file), 1, writing.write, go_on.read)) return SKIPPED;
     check.ended(f.close(), 2, "the end while A holds the lock");
@@ -666,7 +666,7 @@ TEST(ProtocolFile, ATakeBackNeverCutsRecordsAppendedWithoutTheLockMeanwhile) {
   CheckedChild a([&](Checks& check) {
     cut.close_read();
     go_on.close_write();
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!check(f.open(file), "the file opens")) return 0;
     check(f.append("A 1") == NO_FAULT, "A 1 is appended");
     if (!stop_at_call(SYS_write, descriptor_of(file), 2, cut.write, go_on.read)) return SKIPPED;
@@ -683,9 +683,9 @@ TEST(ProtocolFile, ATakeBackNeverCutsRecordsAppendedWithoutTheLockMeanwhile) {
   if (byte_arrives(cut.read, 30)) {
     EXPECT_EQ(text_of(file), "A 1\nA c");
     CheckedChild b([&](Checks& check) {
-      ProtocolFile f;
+      ProtocolFile f(process_note());
       if (!check(f.open(file), "the file opens")) return 0;
-      note_signal(SIGTERM);  // the wait ends at once
+      process_note().note(SIGTERM);  // the wait ends at once
       check(f.append("B 1") == NO_FAULT && f.append("B 2") == NO_FAULT, "pending records are no fault");
       check.ended(f.close(), 2, "the end while A holds the lock");
       return 0;
@@ -712,14 +712,14 @@ TEST(ProtocolFile, ACutWithoutLocksStaysAndEveryRunsNextRecordStartsALineOfItsOw
     SCOPED_TRACE(b_has_locks ? "the other run has locks" : "no run has locks");
     TempHome home;
     const fs::path file = home.prot("PROTOCOL.TXT");
-    ProtocolFile b;
+    ProtocolFile b(process_note());
     ASSERT_TRUE(b.open(file));
     EXPECT_EQ(b.append("B 1"), NO_FAULT);
     Pipe cut, go_on;
     CheckedChild run([&](Checks& check) {
       go_on.close_write();
       if (!testing::refuse_calls({{SYS_flock, ENOLCK}, {SYS_fcntl, ENOLCK}})) return SKIPPED;
-      ProtocolFile a, lockless_b;
+      ProtocolFile a(process_note()), lockless_b(process_note());
       if (!check(a.open(file) && lockless_b.open(file), "the file opens")) return 0;
       {
         FileSizeLimit limit(4 + 4);
@@ -769,7 +769,7 @@ TEST(ProtocolFile, RunsWithoutOfdLocksEndingTogetherAppendTheirPendingRecordsWho
     runs.push_back(std::make_unique<CheckedChild>([&, run](Checks& check) {
       all_end.close_write();
       if (!testing::refuse_calls({{SYS_fcntl, EINVAL}})) return SKIPPED;
-      ProtocolFile f;
+      ProtocolFile f(process_note());
       if (!check(f.open(file), "the file opens")) return 0;
       for (int i = 0; i < RECORDS; ++i) check(f.append(record(run, i)) == NO_FAULT, "a pending record is no fault");
       pending.send();
@@ -803,9 +803,9 @@ TEST(ProtocolFile, ANotedEndingSignalEndsTheLockWaitButNotTheLastTry) {
   CheckedChild run([&](Checks& check) {
     LockHolder holder(file, LockKind::Ofd);
     if (!check(holder.holding(), "the holder has the lock")) return 0;
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!check(f.open(file), "the file opens")) return 0;
-    note_signal(SIGTERM);
+    process_note().note(SIGTERM);
     Clock::time_point start = Clock::now();
     check(f.append("r 1") == NO_FAULT, "a pending record is no fault");
     check(Clock::now() - start < 1s, "the record waited " + in_ms(Clock::now() - start) + " with a signal noted");
@@ -857,18 +857,18 @@ TEST(ProtocolFile, AnEndingSignalDuringTheLockWaitEndsItAtOnce) {
     const Pipe& about_to_append = *ready.back();
     runs.push_back(std::make_unique<CheckedChild>([&](Checks& check) {
       process_setup();
-      ProtocolFile f;
+      ProtocolFile f(process_note());
       if (!check(f.open(file), "the file opens")) return 0;
       about_to_append.send();
       if (c.when == When::BeforeTheAppend) {
         const Clock::time_point deadline = Clock::now() + 30s;
-        while (noted_signal() == 0 && Clock::now() < deadline) ::usleep(1000);
+        while (process_note().signal() == 0 && Clock::now() < deadline) ::usleep(1000);
       }
       const Clock::time_point start = Clock::now();
       check(f.append(c.what) == NO_FAULT, "a pending record is no fault");
       const Clock::duration waited = Clock::now() - start;
       check(waited < PROTOCOL_LOCK_WAIT - 500ms, "the record waited " + in_ms(waited) + " for the lock");
-      check(noted_signal() == SIGTERM, "SIGTERM is noted");
+      check(process_note().signal() == SIGTERM, "SIGTERM is noted");
       check.ended(f.close(), 1, "the end while the lock is held");
       return 0;
     }));
@@ -895,7 +895,7 @@ TEST(ProtocolFile, AnEndingSignalDuringTheLockWaitEndsItAtOnce) {
 TEST(ProtocolFile, ASecondCloseOrAnAppendAfterTheCloseTouchesNothing) {
   TempHome home;
   const fs::path file = home.prot("PROTOCOL.TXT");
-  ProtocolFile f;
+  ProtocolFile f(process_note());
   EXPECT_EQ(f.append("before the open"), NO_FAULT);
   EXPECT_EQ(described(f.close()), clean_end());
   ASSERT_TRUE(f.open(file));
@@ -919,7 +919,7 @@ TEST(ProtocolFile, NoRegularFileIsOpened) {
   fs::create_directory(home.prot("FOLDER.TXT"));
   Deadline deadline(10);
   for (const char* name : {"FIFO.TXT", "FOLDER.TXT", "MISSING/PROTOCOL.TXT"}) {
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     EXPECT_FALSE(f.open(home.prot(name))) << name;
     EXPECT_FALSE(f.is_open()) << name;
   }
@@ -927,7 +927,7 @@ TEST(ProtocolFile, NoRegularFileIsOpened) {
 
 TEST(ProtocolFile, ControlCharactersBecomeBlanks) {
   TempHome home;
-  ProtocolFile f;
+  ProtocolFile f(process_note());
   ASSERT_TRUE(f.open(home.prot("PROTOCOL.TXT")));
   EXPECT_EQ(f.append(std::string("a\0b\rc\td\x1b" "e\x7f" "f\nf\xc3\xa4", 15)), NO_FAULT);
   EXPECT_EQ(described(f.close()), clean_end());
@@ -938,7 +938,7 @@ TEST(ProtocolFile, ControlCharactersBecomeBlanks) {
 TEST(ProtocolFile, AFileEndingInACutLineGetsTheNextRecordOnALineOfItsOwn) {
   TempHome home;
   home.write("PROT/PROTOCOL.TXT", "  Yr: 2026 cut off here");
-  ProtocolFile f;
+  ProtocolFile f(process_note());
   ASSERT_TRUE(f.open(home.prot("PROTOCOL.TXT")));
   EXPECT_EQ(f.append("header"), NO_FAULT);
   EXPECT_EQ(f.append("record"), NO_FAULT);
@@ -954,7 +954,7 @@ TEST(ProtocolFile, AFileTheRunMayOnlyWriteIsAppendedTo) {
   fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write);
   fs::permissions(home.path() / "PROT", fs::perms::all);
   const int result = testing::run_unprivileged([&] {
-    ProtocolFile f;
+    ProtocolFile f(process_note());
     if (!f.open(file)) return 1;
     if (f.append("record")) return 2;
     return f.close().fault ? 3 : 0;

@@ -33,7 +33,7 @@ std::vector<TypedLine> lines_of(const std::string& input) {
     return lines;
   }
   {
-    ConsoleInput in(fd);
+    ConsoleInput in(fd, process_note());
     while (auto line = in.read_line()) lines.push_back(*line);
   }
   ::close(fd);
@@ -126,7 +126,7 @@ TEST(ReadConsoleLine, AHugeLineIsNeverHeldInMemory) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(pipe_fds[1]);
-    ConsoleInput in(pipe_fds[0]);
+    ConsoleInput in(pipe_fds[0], process_note());
     std::optional<TypedLine> first = in.read_line();
     std::optional<TypedLine> second = in.read_line();
     const bool right = first && first->cut && first->text == std::string(CONSOLE_LINE_LENGTH, 'x') && second &&
@@ -193,7 +193,7 @@ TEST(ReadConsoleLine, ANonBlockingInputIsWaitedFor) {
       ::close(input.write);
       ::close(read_lines.read);
       if (!make_nonblocking(input.read)) return 2;
-      ConsoleInput in(input.read);
+      ConsoleInput in(input.read, process_note());
       while (std::optional<TypedLine> line = in.read_line()) {
         const std::string text = line->text + "\n";
         if (::write(read_lines.write, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return 3;
@@ -221,7 +221,7 @@ TEST(ReadConsoleLine, AReadErrorEndsTheInput) {
   testing::Child reader([] {
     const int folder = ::open("/", O_RDONLY | O_NONBLOCK);
     if (folder < 0) return 2;
-    ConsoleInput in(folder);
+    ConsoleInput in(folder, process_note());
     return in.read_line() ? 1 : 0;
   });
   ASSERT_TRUE(reader.started());
@@ -258,7 +258,7 @@ TEST(TerminalPlatform, ANonBlockingOutputGetsAllOfTheText) {
       if (::dup2(screen.write, c.fd) < 0 || !make_nonblocking(c.fd)) return 2;
       ::close(screen.read);
       ::close(screen.write);
-      TerminalPlatform platform(nullptr);
+      TerminalPlatform platform(nullptr, process_note());
       for (const std::string& line : lines) c.write_line(platform, line);
       return 0;
     });
@@ -343,8 +343,8 @@ TEST(ReadConsoleLine, NothingOnceAnEndingSignalIsNoted) {
       if (c.during)
         process_setup();
       else
-        note_signal(SIGTERM);
-      ConsoleInput in(input.read);
+        process_note().note(SIGTERM);
+      ConsoleInput in(input.read, process_note());
       reading.send();
       return in.read_line() ? 1 : 0;
     });
@@ -367,7 +367,7 @@ TEST(TerminalPlatform, AHalfTypedLineIsNoAnswerAtASignal) {
   testing::Child reader([&] {
     if (::dup2(typing.read, STDIN_FILENO) < 0) return 2;
     process_setup();
-    TerminalPlatform platform(nullptr);
+    TerminalPlatform platform(nullptr, process_note());
     reading.send();
     return platform.console_read_line() ? 1 : 0;
   });
@@ -396,9 +396,9 @@ TEST(ConsoleOutput, ANotedSignalEndsTheWaitForAFullScreen) {
     ASSERT_TRUE(socket ? fill_socket(screen.write) : testing::fill_pipe(screen.write));
     const auto started = std::chrono::steady_clock::now();
     testing::Child writer([&] {
-      note_signal(SIGTERM);
+      process_note().note(SIGTERM);
       ConsoleOutput out(screen.write);
-      return out.write("  a line\n", std::nullopt, true) ? 1 : 0;
+      return out.write("  a line\n", std::nullopt, &process_note()) ? 1 : 0;
     });
     ASSERT_TRUE(writer.started());
     EXPECT_EQ(outcome(writer.wait(20)), "exit 0");
@@ -416,9 +416,9 @@ TEST(TerminalPlatform, ATerminationEndsTheWaitForAFullScreen) {
     screen.close_read();
     screen.close_write();
     process_setup();
-    TerminalPlatform platform(nullptr);
+    TerminalPlatform platform(nullptr, process_note());
     platform.console_write_line(std::string(64 * 1024, 'x'));
-    return noted_signal() == SIGTERM ? 0 : 3;
+    return process_note().signal() == SIGTERM ? 0 : 3;
   });
   ASSERT_TRUE(writer.started());
   screen.close_write();
@@ -447,8 +447,8 @@ TEST(TerminalPlatform, TheEndAfterASignalGivesUpAStoppedScreenWithinItsWait) {
   ASSERT_TRUE(testing::fill_pipe(screen.write));
   testing::Child writer([&] {
     if (::dup2(screen.write, STDOUT_FILENO) < 0 || ::dup2(screen.write, STDERR_FILENO) < 0) return 2;
-    note_signal(SIGTERM);
-    TerminalPlatform platform(nullptr);
+    process_note().note(SIGTERM);
+    TerminalPlatform platform(nullptr, process_note());
     const auto started = std::chrono::steady_clock::now();
     for (int i = 0; i < 4; ++i) {
       platform.console_write_line("  a line of the end");
@@ -488,9 +488,9 @@ TEST(TerminalPlatform, AfterASignalTheEndsLinesStartOnALineOfTheirOwn) {
       if (::dup2(screen.write, STDOUT_FILENO) < 0) return 2;
       screen.close_read();
       screen.close_write();
-      TerminalPlatform platform(nullptr);
+      TerminalPlatform platform(nullptr, process_note());
       c.before_the_signal(platform);
-      note_signal(SIGTERM);
+      process_note().note(SIGTERM);
       platform.console_write_line("  the end");
       return 0;
     });

@@ -61,13 +61,13 @@ TEST(StepSearch, CountsTheStepAtWhichTheToleratedPressureFallsBelowTheTarget) {
 // A platform whose processor clock reads the given values in turn.
 class TickingClock final : public Platform {
  public:
-  TickingClock(Platform& inner, std::deque<double> readings) : inner_(inner), readings_(std::move(readings)) {}
+  TickingClock(Platform& inner, std::deque<double> readings)
+      : Platform(inner.signal_note()), inner_(inner), readings_(std::move(readings)) {}
   void console_write_line(std::string_view text) override { inner_.console_write_line(text); }
   void console_write_prompt(std::string_view text) override { inner_.console_write_prompt(text); }
   std::optional<TypedLine> console_read_line() override { return inner_.console_read_line(); }
   void console_run_command(std::string_view line) override { inner_.console_run_command(line); }
   void console_note(std::string_view text) override { inner_.console_note(text); }
-  int ending_signal() const override { return inner_.ending_signal(); }
   bool protocol_open(const std::filesystem::path& path) override { return inner_.protocol_open(path); }
   bool protocol_is_open() const override { return inner_.protocol_is_open(); }
   std::optional<std::string> protocol_append(std::string_view record) override { return inner_.protocol_append(record); }

@@ -8,7 +8,7 @@
 namespace orva::testing {
 
 FakePlatform::FakePlatform(std::vector<std::string> input, std::filesystem::path data_folder)
-    : input_(input.begin(), input.end()), data_folder_(std::move(data_folder)) {}
+    : Platform(note_), input_(input.begin(), input.end()), data_folder_(std::move(data_folder)), protocol_(note_) {}
 
 void FakePlatform::console_write_line(std::string_view text) {
   output_ += text;
@@ -18,9 +18,10 @@ void FakePlatform::console_write_line(std::string_view text) {
 void FakePlatform::console_write_prompt(std::string_view text) { output_ += text; }
 
 std::optional<TypedLine> FakePlatform::console_read_line() {
-  if (input_.empty() || signal != 0) return std::nullopt;
+  if (input_.empty() || ending_signal() != 0) return std::nullopt;
   TypedLine line{input_.front()};
   input_.pop_front();
+  if (input_.empty() && signal_after_input != 0) note_signal(signal_after_input);
   // Cut as the terminal's console cuts: never inside a character.
   line.cut = line.text.size() > CONSOLE_LINE_LENGTH;
   line.text = first_bytes(line.text, CONSOLE_LINE_LENGTH);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.hpp"
+#include "platform/process.hpp"
 #include "platform/protocol_file.hpp"
 
 namespace orva::testing {
@@ -21,7 +22,6 @@ class FakePlatform final : public Platform {
   std::optional<TypedLine> console_read_line() override;
   void console_run_command(std::string_view line) override;
   void console_note(std::string_view text) override;
-  int ending_signal() const override { return signal; }
   // The protocol goes into the data folder's file, as on the terminal.
   bool protocol_open(const std::filesystem::path& path) override { return protocol_.open(path); }
   bool protocol_is_open() const override { return protocol_.is_open(); }
@@ -47,10 +47,17 @@ class FakePlatform final : public Platform {
   LocalDate date{2026, 12, 10};
   LocalTime time{10, 5, 7, 0};
   double process_seconds = 0.0;
-  // An ending signal noted: the reads that follow find the input ended.
-  int signal = 0;
+  // Notes an ending signal, as the handler does in a run: the dialogue,
+  // the protocol's lock wait and the computations that look stop at it.
+  void note_signal(int signal) { note_.note(signal); }
+  // An ending signal noted as soon as the last typed line is read, as when
+  // the diver presses Ctrl-C right after the answer: what the answer starts
+  // meets the signal in the middle; 0: none.
+  int signal_after_input = 0;
 
  private:
+  // The note the platform and its protocol file ask.
+  SignalNote note_;
   std::deque<std::string> input_;
   std::filesystem::path data_folder_;
   std::string output_;
