@@ -24,10 +24,15 @@
 // record that finds the lock. A noted ending signal ends the wait at once.
 // At the end of the run (Q, the end of the input or an ending signal) the
 // pending records get a last try of PROTOCOL_LAST_TRY, and those that still
-// find no lock are appended all the same: whole, never taken back, starting
-// a line of their own where this run knows the file ends inside a line (the
-// file's last byte is no proof without the lock: another run may be in the
-// middle of its write). The caller tells how many went in so.
+// find no lock are appended all the same: whole, never taken back, and
+// starting a line of their own wherever the file ends inside a line, as
+// under the lock. Without the lock that last byte may be another run's
+// write in progress: a cut part it is about to take back, or a record it has
+// just appended. The records may then start with a line end that stands
+// alone, an empty line. That is the lesser harm: readers pass over an empty
+// line, and every record stays whole on a line of its own, where a record
+// glued to a cut line would be a damaged one. The caller tells how many
+// went in so.
 #include "platform/protocol_file.hpp"
 
 #include <fcntl.h>
@@ -140,7 +145,7 @@ bool ProtocolFile::ends_inside_a_line() const {
 // The pending records in one write: 0, or the error of a write that failed,
 // whose records are then given up.
 int ProtocolFile::write_pending(Lock lock) {
-  std::string data = (lock == Lock::Busy ? line_open_ : ends_inside_a_line()) ? "\n" : "";
+  std::string data = ends_inside_a_line() ? "\n" : "";
   for (const std::string& record : pending_) data += record;
   pending_.clear();
   struct stat before {};

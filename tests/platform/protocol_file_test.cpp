@@ -188,7 +188,9 @@ using Outcome = CheckedChild::Outcome;
 
 // Expects the text to be the first line and then the runs' records (record(run, i),
 // i from 0), each whole on a line of its own, once, in its run's order; the
-// runs' records may interleave in any way.
+// runs' records may interleave in any way. Empty lines are passed over, as
+// readers do: records appended without the lock start with a line end where
+// the file's last byte is another run's write in progress.
 void expect_records_of_runs(const std::string& text, const std::string& first_line, int runs, int records,
                             const std::function<std::string(int, int)>& record) {
   std::istringstream lines(text);
@@ -198,6 +200,7 @@ void expect_records_of_runs(const std::string& text, const std::string& first_li
   std::vector<int> next(runs, 0);
   int stray = 0;
   while (std::getline(lines, line)) {
+    if (line.empty()) continue;
     bool found = false;
     for (int run = 0; run < runs && !found; ++run)
       if (next[run] < records && line == record(run, next[run])) {
@@ -624,11 +627,54 @@ TEST(ProtocolFile, ARunWhoseWaitIsSpentNeverAppendsWhileAnotherTakesItsRecordBac
   EXPECT_EQ(text_of(file), "A 1\nB 1\nB 2\nB 3\nB 4\n");
 }
 
+// At the end of a run, records appended without the lock start a line of
+// their own wherever the file ends inside a line: behind a line that an
+// earlier run left cut, and behind another run's record that its file size
+// limit cut as that run, too, appended without the lock, where nothing is
+// taken back. Another program holds the lock throughout (lockf).
+TEST(ProtocolFile, RecordsAppendedWithoutTheLockNeverContinueACutLine) {
+  struct Case {
+    const char* what;
+    std::string earlier;
+    bool other_run_cut;
+    std::string expected;
+  } cases[] = {
+      {"a line an earlier run left cut", "an old line without end", false, "an old line without end\nB 1\nB 2\n"},
+      {"another run's record cut by its file size limit", EARLIER, true, EARLIER + "A r\nB 1\nB 2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempHome home;
+    home.write("PROT/PROTOCOL.TXT", c.earlier);
+    const fs::path file = home.prot("PROTOCOL.TXT");
+    LockHolder holder(file, LockKind::Record);
+    ASSERT_TRUE(holder.holding());
+    SignalNote noted;  // the runs' waits for the lock end at once
+    noted.note(SIGTERM);
+    if (c.other_run_cut) {
+      ProtocolFile a(noted);
+      ASSERT_TRUE(a.open(file));
+      EXPECT_EQ(a.append("A record"), NO_FAULT);
+      FileSizeLimit limit(c.earlier.size() + 3);
+      EXPECT_EQ(a.close().fault, TOO_LARGE);
+    }
+    ProtocolFile b(noted);
+    ASSERT_TRUE(b.open(file));
+    EXPECT_EQ(b.append("B 1"), NO_FAULT);
+    EXPECT_EQ(b.append("B 2"), NO_FAULT);
+    EXPECT_EQ(described(b.close()), clean_end(2));
+    EXPECT_EQ(escaped(text_of(file)), escaped(c.expected));
+    EXPECT_TRUE(holder.release());
+  }
+}
+
 // At its end run B appends its pending records without the lock, which run A
-// holds: A's record was cut and A takes the part back right before B's
-// write. The file's last byte, the part's, told B nothing: B puts no line
-// end before its records, which would stand alone as an empty line.
-TEST(ProtocolFile, RecordsAppendedWithoutTheLockDoNotGoByTheFilesLastByte) {
+// holds: A's record was cut, and A takes the part back after B has read the
+// file's last byte, the part's, and before B's write. B's records start with
+// a line end all the same, which then stands alone as an empty line: the
+// price of never gluing a record to a cut line. Every record stays whole on
+// a line of its own.
+TEST(ProtocolFile, RecordsAppendedWithoutTheLockMayLeaveAnEmptyLineWhereAnotherRunTakesItsPartBack) {
   TempHome home;
   home.write("PROT/PROTOCOL.TXT", "A 1\n");
   const fs::path file = home.prot("PROTOCOL.TXT");
@@ -652,7 +698,7 @@ TEST(ProtocolFile, RecordsAppendedWithoutTheLockDoNotGoByTheFilesLastByte) {
   }
   if (b.finish(30) == Outcome::Skipped) GTEST_SKIP() << "no seccomp user notification on this machine";
   EXPECT_TRUE(a.release());
-  EXPECT_EQ(text_of(file), "A 1\nB 1\nB 2\n");
+  EXPECT_EQ(text_of(file), "A 1\n\nB 1\nB 2\n");
 }
 
 // Run A holds the runs' lock and its record is cut: the first write() took a
@@ -694,11 +740,8 @@ TEST(ProtocolFile, ATakeBackNeverCutsRecordsAppendedWithoutTheLockMeanwhile) {
     go_on.send();
   }
   if (a.finish(30) == Outcome::Skipped) GTEST_SKIP() << "no seccomp user notification on this machine";
-  // B's first record follows A's part on its line: without the lock B
-  // cannot know where A's record ends.
-  const std::string text = text_of(file);
-  EXPECT_TRUE(text.starts_with("A 1\nA c")) << text;
-  EXPECT_TRUE(text.ends_with("B 1\nB 2\nA 2\n")) << text;
+  // A's part stays, and B's records start a line of their own behind it.
+  EXPECT_EQ(escaped(text_of(file)), escaped("A 1\nA c\nB 1\nB 2\nA 2\n"));
 }
 
 // On a file system without locks a record cut by the file size limit stays:
@@ -747,11 +790,11 @@ TEST(ProtocolFile, ACutWithoutLocksStaysAndEveryRunsNextRecordStartsALineOfItsOw
   }
 }
 
-// Where the kernel refuses OFD locks, flock(LOCK_EX) is the runs' lock. Four
+// Where the kernel refuses OFD locks, flock(LOCK_EX) is the runs' lock. Eight
 // runs find it held by another process past their wait, so all their
 // records are pending; they end at the same moment and append them without
-// the lock, side by side: no empty line, each run's records once, in order,
-// and no two records on one line.
+// the lock, side by side: each run's records once, in order, and no two
+// records on one line.
 TEST(ProtocolFile, RunsWithoutOfdLocksEndingTogetherAppendTheirPendingRecordsWhole) {
   TempHome home;
   home.write("PROT/PROTOCOL.TXT", EARLIER);
