@@ -9,9 +9,11 @@ namespace orva {
 std::int64_t numeric_step_count(double h) { return saturating_int64(to_double(600.0Q / q(h))); }
 
 StepSearch step_search(double P0N2, double P0He, double PiN2, double PiHe, double KN2, double KHE, double AN2,
-                       double AHE, double BN2, double BHE, quad Pnext, double h, std::int64_t N) {
+                       double AHE, double BN2, double BHE, quad Pnext, double h, std::int64_t N,
+                       const Platform& p) {
   StepSearch r{0.0, 0, 0.0, 0.0};
   for (std::int64_t j = 1; j <= N; ++j) {
+    if ((j - 1) % STEPS_BETWEEN_LOOKS == 0) stop_at_signal(p);
     // The time by repeated addition; the tensions from the start tensions by
     // the shared update (its products k x t and factors commute with the
     // order of the search, so the bits are the same).
@@ -66,7 +68,7 @@ class NumericPrognosis final : public Prognosis {
       w.t[i] = 0.0;
       if (N <= 0) continue;
       StepSearch r = step_search(w.PN2W[i], w.PHEW[i], w.PiN2, w.PiHe, st.KN2[i], st.KHE[i], st.AN2[i], st.AHE[i],
-                                 st.BN2[i], st.BHE[i], Pnext, h, N);
+                                 st.BN2[i], st.BHE[i], Pnext, h, N, w.p);
       st.AMIX[i] = r.a;
       st.BMIX[i] = r.b;
       w.t[i] = r.t;

@@ -4,7 +4,9 @@
 
 #include <deque>
 
+#include "platform/console.hpp"
 #include "prognosis/variant_fixtures.hpp"
+#include "support/signal_in_the_middle.hpp"
 
 namespace orva {
 namespace {
@@ -34,14 +36,15 @@ TEST(StepSearch, CountsTheStepAtWhichTheToleratedPressureFallsBelowTheTarget) {
   const double PiN2 = 1.3, PiHe = 0.0, KN2 = rate_constant(27.0), KHE = rate_constant(10.21);
   const double AN2 = 0.62, AHE = 0.922, BN2 = 0.8126, BHE = 0.7852;
   const quad Pnext = q(1.3069);
+  const StartedState s;
 
   // A compartment that already tolerates the target: one step.
-  StepSearch r = step_search(1.2, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.01, 60000);
+  StepSearch r = step_search(1.2, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.01, 60000, s.p);
   EXPECT_EQ(r.steps, 1);
   EXPECT_EQ(r.t, 0.01);
 
   // One that needs time: the first step below the target, the one before not.
-  r = step_search(2.4, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.5, 1200);
+  r = step_search(2.4, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.5, 1200, s.p);
   ASSERT_GT(r.steps, 1);
   auto tolerated = [&](double t) {
     double p = haldane_update(2.4, PiN2, KN2, t);
@@ -53,9 +56,24 @@ TEST(StepSearch, CountsTheStepAtWhichTheToleratedPressureFallsBelowTheTarget) {
   EXPECT_EQ(r.b, BN2);
 
   // Too few steps: no success, the time of all N steps.
-  StepSearch short_search = step_search(2.4, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.5, 4);
+  StepSearch short_search = step_search(2.4, 0.0, PiN2, PiHe, KN2, KHE, AN2, AHE, BN2, BHE, Pnext, 0.5, 4, s.p);
   EXPECT_EQ(short_search.steps, 0);
   EXPECT_EQ(short_search.t, 2.0);
+}
+
+// A search of many steps looks for an ending signal as it goes: one that
+// comes in its middle ends it within a moment, as the dialogue ends at its
+// next write. The search would go on for all of its 600 000 000 steps (a
+// typed 0.000001): its target lies below every tolerated pressure.
+TEST(StepSearch, AnEndingSignalInTheMiddleOfALongSearchEndsIt) {
+  StartedState s;
+  const double PiN2 = 1.3, KN2 = rate_constant(27.0), KHE = rate_constant(10.21);
+  const quad never = -1.0Q;
+  const std::int64_t N = numeric_step_count(0.000001);
+  testing::SignalInTheMiddle signal(s.p, std::chrono::milliseconds(50));
+  EXPECT_THROW(step_search(2.4, 0.0, PiN2, 0.0, KN2, KHE, 0.62, 0.922, 0.8126, 0.7852, never, 0.000001, N, s.p),
+               EndOfInput);
+  EXPECT_EQ(s.p.ending_signal(), SIGTERM);
 }
 
 // A platform whose processor clock reads the given values in turn.
