@@ -519,9 +519,11 @@ TEST(Program, CtrlCAtTheEndOfARunLosesNoPendingRecord) {
 // Runs that end together, each by a termination signal, while another
 // process holds their protocol's lock: each appends its pending records
 // without the lock, all in one write, so that none finds another's records
-// half written at the end of the file. No empty line between them, no two
-// records on one line, every record once. Eight folders of four runs each,
-// at the same time.
+// half written at the end of the file. No two records on one line, every
+// record once. A run that finds the file's last byte inside another's write
+// still in progress starts its records with a line end, which then stands
+// alone: empty lines are passed over, as readers do. Eight folders of four
+// runs each, at the same time.
 TEST(Program, RunsEndedTogetherAppendOneAfterTheOther) {
   constexpr int FOLDERS = 8, RUNS = 4, DIVES = 60;
   const std::string earlier = "  earlier run\n";
@@ -557,8 +559,8 @@ TEST(Program, RunsEndedTogetherAppendOneAfterTheOther) {
     EXPECT_TRUE(f.holder->release());
     const std::string protocol = f.home.read("PROT/PROTOCOL.TXT");
     ASSERT_TRUE(protocol.starts_with(earlier));
-    EXPECT_EQ(protocol.find("\n\n"), std::string::npos) << "an empty line";
-    const std::vector<std::string> lines = testing::split_lines(protocol.substr(earlier.size()));
+    std::vector<std::string> lines = testing::split_lines(protocol.substr(earlier.size()));
+    std::erase(lines, "");
     EXPECT_EQ(lines.size(), static_cast<std::size_t>(RUNS * (4 + DIVES)));  // the header's three lines, X and D
     for (int r = 0; r < RUNS; ++r) {
       // The records of a run stand in its order, each once.
