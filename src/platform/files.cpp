@@ -1,3 +1,33 @@
+// The files of the PROT folder: read line by line, and written whole or not
+// at all.
+//
+// A state file (F, W) and a picture must never stand half written where a
+// good one stood, nor take the place of another file. So a write goes into a
+// temporary file beside the file it becomes, named ".NAME.<pid>-<n>" and
+// created here and now: an existing file or link of that name is never
+// opened, the next number is tried instead. The text is written and brought
+// to the disk, and the file then takes its name: file_replace renames it
+// over the old file (whose mode, owner and group it keeps), file_write_new
+// gives it the first free numbered name and never replaces one (renameat2
+// with RENAME_NOREPLACE, else a second name by link, else an empty file that
+// holds the name). A temporary file that never takes its name is removed.
+//
+// A run killed in the middle of its write leaves its temporary file behind.
+// The write holds a lock on its temporary file from its creation until it
+// takes its name or is removed; the lock ends with the process, however it
+// ends. The process number in the name tells nothing: the run may live in
+// another process-number space (a container sharing the data folder) or on
+// another machine (a shared folder), and the file's time comes from the file
+// server's clock. So the next write of the same name removes a temporary
+// file left behind only when its lock is free and, since a lock may be kept
+// on one machine only (a shared folder mounted with local locks), when it
+// has not been written for LEFT_BEHIND_AGE by the folder's own clock, which
+// the new temporary file tells. A file another write is removing at this
+// moment is passed over; where a lock cannot be taken at all, the file stays.
+//
+// An ending signal only notes itself (process.cpp): a write goes on to its
+// end, and its file takes its name or is removed before the run looks at
+// the note.
 #include "platform/files.hpp"
 
 #include <dirent.h>
@@ -41,17 +71,8 @@ bool is_temporary_file_name(std::string_view entry, std::string_view prefix) {
   return number(entry.substr(0, dash)) && number(entry.substr(dash + 1));
 }
 
-// A W holds a lock on its temporary file from its creation until it is
-// renamed into place or removed; the lock ends with the process, however
-// it ends. The process number in the name tells nothing: the run may live
-// in another process-number space (a container sharing the data folder) or
-// on another machine (a shared folder), and the file's time comes from the
-// file server's clock. So a temporary file is left behind by an ended run
-// only when its lock is free, and, since a lock may be kept on one machine
-// only (a shared folder mounted with local locks), when it has not been
-// written for LEFT_BEHIND_AGE by the folder's own clock, which the new
-// temporary file of this W tells. Where a lock cannot be taken at all, the
-// file stays.
+// How long a temporary file whose lock is free stays unwritten before the
+// next write of its name takes it for one an ended run left behind.
 constexpr std::chrono::minutes LEFT_BEHIND_AGE{10};
 
 std::chrono::nanoseconds file_time(const struct stat& st) {
@@ -60,9 +81,9 @@ std::chrono::nanoseconds file_time(const struct stat& st) {
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// A W that was killed before its rename leaves its temporary file behind.
-// The next W of the same name removes those of runs that have ended, and
-// never one a running W still holds. `own` is this W's temporary file.
+// Removes the temporary files of the name that ended runs left behind,
+// never one a running write still holds. `own` is this write's temporary
+// file.
 void remove_temporaries_of_ended_runs(const std::filesystem::path& path, const struct stat& own) {
   const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
   DIR* dir = ::opendir(folder.c_str());
@@ -98,13 +119,7 @@ void keep_owner_and_group(int fd, const struct stat& old) {
   if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
 }
 
-// The temporary file of a write that lands whole or not at all, beside the
-// file it becomes: created here and now (an existing file or link of its
-// name is never opened, another name is tried instead), locked for as long
-// as it exists (a file another W is removing at this moment is passed
-// over), and removed when it never takes its name. An ending signal only
-// notes itself (process.cpp): the write goes on to its end, and the file
-// takes its name or is removed before the run looks at the note.
+// The temporary file of a write, locked for as long as it exists.
 class TemporaryFile {
  public:
   TemporaryFile() = default;

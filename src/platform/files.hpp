@@ -1,7 +1,7 @@
 // Text files of the data folder's PROT folder: the state files and the
 // coefficient files, read line by line and written whole or not at all, and
-// the pictures written whole. The protocol file is appended to by
-// AppendFile (protocol_append.hpp).
+// the pictures written whole (files.cpp tells how). The protocol file is
+// appended to by ProtocolFile (protocol_file.hpp).
 #pragma once
 
 #include <cstddef>

@@ -47,13 +47,11 @@ constexpr std::int64_t saturating_int64(double x) {
 constexpr quad LN2 = 0.693147180559945309417232121458176575Q;
 
 inline quad qexp(quad x) { return expq(x); }
-inline quad qlog(quad x) { return logq(x); }
 inline quad qpow(quad x, quad y) { return powq(x, y); }
 inline quad qsqrt(quad x) { return sqrtq(x); }
 // Remainder with the sign of the dividend (Fortran MOD).
 inline quad qmod(quad x, quad y) { return fmodq(x, y); }
 inline quad qabs(quad x) { return fabsq(x); }
-inline quad qtrunc(quad x) { return truncq(x); }
 
 // Nearest binary128 to a decimal text (for constants read at run time).
 inline quad quad_from_text(const char* text) { return strtoflt128(text, nullptr); }
