@@ -1,6 +1,6 @@
-// The built program ended by a signal while it writes its files or waits
-// for a command of the shell escape, as a shell starts it and as a terminal,
-// a closed session or a service manager signals it.
+// The built program ended by a signal while it writes its files, waits for a
+// command of the shell escape or computes, as a shell starts it and as a
+// terminal, a closed session or a service manager signals it.
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -283,6 +283,29 @@ TEST(ProgramSignals, AnInterruptDuringAShellCommandEndsTheCommandOnly) {
   const ProgramRun run = program.end(30);
   EXPECT_TRUE(run.exited_with(0)) << "wait status " << run.status << "\n" << run.notes;
   EXPECT_NE(run.output.find(FAREWELL), std::string::npos);
+}
+
+// Ctrl-C in the middle of a numeric prognosis whose step size the diver
+// typed far too small (600 000 000 steps a compartment, the better part of a
+// minute for the first stop): the run ends within a moment, by the signal,
+// without the farewell and the end record: the ascent's record is the
+// protocol's last.
+TEST(ProgramSignals, AnInterruptInTheMiddleOfALongComputationEndsTheRunWithinAMoment) {
+  TempHome home;
+  RunningProgram program(home);
+  ASSERT_TRUE(program.started());
+  program.type("Riff\nD\n30.\n9999.\nON\nA\n27.\n0.000001\nq\n");
+  ASSERT_TRUE(program.screen_has("Schrittweite (default = 0.01)?", 60));
+  const auto signalled = Clock::now();
+  program.interrupt_the_group();
+  const ProgramRun run = program.end(60);
+  EXPECT_LT(Clock::now() - signalled, 20s) << "the run computed on after the signal";
+  EXPECT_TRUE(run.ended_by(SIGINT)) << "wait status " << run.status << "\n" << run.notes;
+  EXPECT_EQ(run.output.find("APPROXIMATION"), std::string::npos) << "a stop of the prognosis after the signal";
+  EXPECT_EQ(run.output.find(FAREWELL), std::string::npos);
+  const std::vector<std::string> protocol = testing::split_lines(file_text(home.prot("PROTOCOL.TXT")));
+  ASSERT_FALSE(protocol.empty());
+  EXPECT_TRUE(protocol.back().starts_with(" A   27.0")) << protocol.back();
 }
 
 }  // namespace

@@ -21,7 +21,6 @@ std::optional<TypedLine> FakePlatform::console_read_line() {
   if (input_.empty() || ending_signal() != 0) return std::nullopt;
   TypedLine line{input_.front()};
   input_.pop_front();
-  if (input_.empty() && signal_after_input != 0) note_signal(signal_after_input);
   // Cut as the terminal's console cuts: never inside a character.
   line.cut = line.text.size() > CONSOLE_LINE_LENGTH;
   line.text = first_bytes(line.text, CONSOLE_LINE_LENGTH);

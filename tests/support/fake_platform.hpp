@@ -50,10 +50,6 @@ class FakePlatform final : public Platform {
   // Notes an ending signal, as the handler does in a run: the dialogue,
   // the protocol's lock wait and the computations that look stop at it.
   void note_signal(int signal) { note_.note(signal); }
-  // An ending signal noted as soon as the last typed line is read, as when
-  // the diver presses Ctrl-C right after the answer: what the answer starts
-  // meets the signal in the middle; 0: none.
-  int signal_after_input = 0;
 
  private:
   // The note the platform and its protocol file ask.
