@@ -13,9 +13,7 @@ namespace orva {
 void process_setup();
 
 // Where an ending signal (SIGINT, SIGTERM or SIGHUP) is noted: the one that
-// came first, 0 while none came; the first one noted stays. The process has
-// one, written by the handler; a platform asks the note it was given, and a
-// test may give it one of its own and note a signal wherever it likes.
+// came first, 0 while none came; the first one noted stays.
 class SignalNote {
  public:
   int signal() const { return signal_; }

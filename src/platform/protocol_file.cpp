@@ -27,9 +27,9 @@
 // find no lock are appended all the same: whole, never taken back, and
 // starting a line of their own wherever the file ends inside a line, as
 // under the lock. Without the lock that last byte may be another run's
-// write in progress: a cut part it is about to take back, or a record it has
-// just appended. The records may then start with a line end that stands
-// alone, an empty line. That is the lesser harm: readers pass over an empty
+// write in progress: a cut part it is about to take back, or the middle of
+// the records it is appending. The records may then start with a line end
+// that stands alone, an empty line. That is the lesser harm: readers pass over an empty
 // line, and every record stays whole on a line of its own, where a record
 // glued to a cut line would be a damaged one. The caller tells how many
 // went in so.

@@ -6,6 +6,14 @@
 
 namespace orva {
 
+namespace {
+
+// The steps of a search between two looks for an ending signal: well under a
+// millisecond, and no share of a step's time worth measuring.
+constexpr std::int64_t STEPS_BETWEEN_LOOKS = 4096;
+
+}  // namespace
+
 std::int64_t numeric_step_count(double h) { return saturating_int64(to_double(600.0Q / q(h))); }
 
 StepSearch step_search(double P0N2, double P0He, double PiN2, double PiHe, double KN2, double KHE, double AN2,

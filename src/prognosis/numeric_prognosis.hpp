@@ -27,16 +27,12 @@ struct StepSearch {
 
 // The search of one compartment at a stop: from the start tensions P0N2 and
 // P0He, step the tensions forward by h up to N times and stop at the first
-// step whose tolerated pressure lies below the target pressure Pnext. A
-// search of many steps looks for an ending signal as it goes (N grows with
-// the typed step size): at its start and every STEPS_BETWEEN_LOOKS steps.
+// step whose tolerated pressure lies below the target pressure Pnext. N
+// grows as the typed step size shrinks, so the search looks for an ending
+// signal as it goes: at its start and every few thousand steps.
 StepSearch step_search(double P0N2, double P0He, double PiN2, double PiHe, double KN2, double KHE, double AN2,
                        double AHE, double BN2, double BHE, quad Pnext, double h, std::int64_t N,
                        const Platform& p);
-
-// Well under a millisecond of steps, and no share of a step's time worth
-// measuring.
-constexpr std::int64_t STEPS_BETWEEN_LOOKS = 4096;
 
 void numeric_deco_prognosis(DiveState& st, Platform& p);
 
