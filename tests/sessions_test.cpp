@@ -70,6 +70,39 @@ TEST_P(Session, PrintsExactlyTheExpectedText) {
   }
 }
 
+// The dive a session leaves before its Q is saved by W and read back by R in
+// a new start: what the commands reach, the state file takes. (A dive too
+// long for the file's columns is not saved, and says so.)
+TEST_P(Session, TheDiveItLeavesIsSavedAndReadBack) {
+  const fs::path dir = ORVA_SESSIONS_DIR;
+  const std::string name = GetParam();
+  std::string input = slurp(dir / (name + ".in"));
+  // The dive of a session without a PROT folder is the same with one, whose
+  // start asks for the protocol comment first.
+  if (fs::exists(dir / (name + ".noprot"))) input = "with a PROT folder\n" + input;
+  while (!input.empty() && input.back() == '\n') input.pop_back();
+  const size_t last = input.rfind('\n');
+  const std::string end = input.substr(last + 1);
+  if (last == std::string::npos || (end != "q" && end != "Q")) GTEST_SKIP() << "the session does not end with Q";
+  TempHome home;
+  if (fs::is_directory(dir / (name + ".home")))
+    fs::copy(dir / (name + ".home"), home.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+
+  SessionResult saved = run_session(input.substr(0, last + 1) + "F\nSTATE\nW\nQ\n", home.path());
+  const bool written = fs::exists(home.prot("STATE   .TXT"));
+  const bool too_wide = saved.output.find("zu breit - nichts gespeichert!") != std::string::npos;
+  // The columns hold no ascent rate below 0.005 m/min (AR takes 0.0001) and
+  // no oxygen fraction below 0.0005: written as 0, which R refuses, such a
+  // dive is not saved either, and W says so.
+  const bool below_the_columns = (saved.state.ASCRATE < 0.005 || saved.state.FO2 < 0.0005) &&
+                                 saved.output.find("unzulaessig - nichts gespeichert!") != std::string::npos;
+  EXPECT_TRUE(written || too_wide || below_the_columns)
+      << saved.output.substr(saved.output.size() - std::min<size_t>(saved.output.size(), 400));
+  if (!written) return;
+  SessionResult read = run_session("next\nF\nSTATE\nR\nQ\n", home.path());
+  EXPECT_EQ(read.output.find("nichts geladen"), std::string::npos) << read.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Transcripts, Session, ::testing::ValuesIn(session_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) {
                            std::string n = info.param;

@@ -37,8 +37,12 @@ void deep_stop_proposals(const DiveState& st, Platform& p, double C) {
     }
   }
   // The same for helium with the mixed half-times of compartments 6 to 8.
-  if (q(st.FHE) > 0.0Q) {
-    quad Q = (q(st.DEPTH) + 10.0Q) - 7.9Q / (1.0Q - q(st.FO2));
+  // Beside pure oxygen (a state file's helium rounded up next to an oxygen
+  // of 1) there is no depth to give, as there is none for nitrogen without
+  // nitrogen.
+  const quad besides_oxygen = 1.0Q - q(st.FO2);
+  if (q(st.FHE) > 0.0Q && besides_oxygen != 0.0Q) {
+    quad Q = (q(st.DEPTH) + 10.0Q) - 7.9Q / besides_oxygen;
     for (int i = 6; i <= 8; ++i) {
       double k = mixture_coefficients(st, i).k;
       double tau = to_double(LN2 / q(k));

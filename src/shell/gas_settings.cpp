@@ -32,7 +32,7 @@ bool accepted_rq(double v) { return within(v, 0.3Q, 2.0Q); }
 
 }  // namespace
 
-bool leaves_room_for_nitrogen(double FO2, double FHE) { return !(q(FHE + FO2) > 1.00001Q); }
+bool leaves_room_for_nitrogen(double FO2, double FHE) { return !(q(FHE + FO2) > MOST_OXYGEN_AND_HELIUM); }
 
 void set_gas_mix(DiveState& st, Platform& p) {
   const double old_FN2 = st.FN2;

@@ -91,13 +91,23 @@ bool nitrogen_fits(double FO2, double FHE, double FN2) {
   return rest <= FRACTIONS_ROUNDING && rest >= -FRACTIONS_ROUNDING;
 }
 
-// Whether R computes the nitrogen fraction from the oxygen and helium of the
-// file, rather than keeping the one in memory. Only where oxygen and helium
-// leave room for it, as the gas question demands: after BP (oxygen 0.2 with
-// the helium kept) the fractions need not add up, and the nitrogen in memory
-// stays then, as it stays beside a file without helium.
-bool nitrogen_from_the_file(double FO2, double FHE, double FN2) {
-  return (q(FHE) > 0.0Q || !nitrogen_fits(FO2, FHE, FN2)) && leaves_room_for_nitrogen(FO2, FHE);
+// Each of the two fields rounds its fraction by up to 0.0005, so a gas the
+// question accepted comes back with oxygen and helium up to 0.001 above what
+// it accepts: heliox 0.1305/0.8695 is written 0.131 and .870.
+constexpr quad MOST_OXYGEN_AND_HELIUM_WRITTEN = MOST_OXYGEN_AND_HELIUM + 0.001Q;
+
+// The nitrogen fraction after a read. Where oxygen and helium leave room for
+// nitrogen, as the gas question demands, it is the rest of the file's gas
+// (when there is helium, or when the one in memory does not fit). Where only
+// the rounding of the fields takes that room, the gas had no nitrogen: 0,
+// whichever run reads the file. Beyond that the fractions were never meant
+// to add up (after BP, oxygen 0.2 beside the helium kept), and the nitrogen
+// in memory stays, as it stays beside a file without helium.
+double nitrogen_after_read(double FO2, double FHE, double FN2) {
+  if (leaves_room_for_nitrogen(FO2, FHE))
+    return q(FHE) > 0.0Q || !nitrogen_fits(FO2, FHE, FN2) ? to_double((1.0Q - q(FHE)) - q(FO2)) : FN2;
+  if (!(q(FHE + FO2) > MOST_OXYGEN_AND_HELIUM_WRITTEN)) return 0.0;
+  return FN2;
 }
 
 // What R refuses. Every value of the file is stored as read, however far it
@@ -115,6 +125,16 @@ bool air_pressure(double PAIR) { return !(q(PAIR) > 0.0Q); }
 
 // The alveolar carbon-dioxide term divides by RQ.
 bool respiratory_quotient(double RQ) { return q(RQ) == 0.0Q; }
+
+// D, E, A and the prognoses breathe the alveolar pressure
+// (Pamb - 0.063) + 0.053 x ((1 - RQ) / RQ), which is lowest at the surface.
+// Below 0 there (a negative RQ close to 0, or an air pressure far below any
+// the question takes) the inspired pressures are negative, the tensions
+// follow them below 0, and the two gases of a compartment part signs: see
+// tensions below.
+bool alveolar_pressure(const DiveState& st) {
+  return q(inspired_inert_pressure(st.PAIR, st.RQ, 1.0)) < 0.0Q;
+}
 
 // The maximum operating depths of T and P divide by FO2; a negative fraction
 // gives a negative oxygen partial pressure, which the oxygen step raises to
@@ -144,36 +164,62 @@ bool depth(double DEPTH) { return q(DEPTH) < 0.0Q; }
 // DS takes the root of the time of the last segment.
 bool segment_time(double TIME) { return q(TIME) < 0.0Q; }
 
+// The dive includes its last segment, so its time is that segment's or more,
+// and 0 or more. RE's TQR I takes the rate 1 / (DIVETIME - TIME) into an
+// exponential with DIVETIME, which a negative rate lets overflow. Below 0,
+// A's PDIS raises 2 to -DIVETIME / tau, and RE's OTF takes the rate
+// 1 / TSTART, the negative time before A's ascent, into its exponential:
+// both overflow, the second one D after A.
+bool dive_time(const DiveState& st) { return q(st.DIVETIME) < q(st.TIME); }
+
 // DS raises its ascent time MAXDEPTH / ASCRATE + 1 to the power 0.3 and
 // divides by the power, RS divides by MAXDEPTH / 10 + 1: below 0 m either
 // reaches 0 or less (with the rate of the file, or a slow one of AR).
 bool maximum_depth(double MAXDEPTH) { return q(MAXDEPTH) < 0.0Q; }
 
 // The mixture weights the coefficients of the two gases by the shares of the
-// tensions in their sum: tensions of opposite signs give shares beyond 0 and
-// 1, with which the mixed b or rate constant can come out 0 (0.4245 and
-// -0.5050 bar give a b of 0 with ZH-L 16C), and m_value and time_to_limit
-// divide by them. Two tensions of 0 give no shares at all, as in memory
-// after a long stay on oxygen, where the dive goes on with them: a file of
-// such a dive, whose tensions the four decimals round to 0, is read back.
+// tensions in their sum. A negative tension gives shares beyond 0 and 1, with
+// which the mixed b or rate constant can come out 0 or below (0.4245 and
+// -0.5050 bar give a b of 0 with ZH-L 16C): m_value and time_to_limit divide
+// by them, and A's helium PDIS raises 2 to the dive time over a negative
+// half-time. Beside a tension of 0, or another negative one, the first D that
+// breathes the other gas makes such a pair. A negative tension is taken only
+// as the trace that the gas question leaves: it lets the nitrogen fraction
+// fall to -0.00001, and on heliox the nitrogen tension follows it below 0, to
+// at most a twelfth of the helium tension with the least helium it takes
+// (0.00012 beside 0.99989 oxygen). Beside ten times as much of the other gas
+// the shares stay within -1/9 and 10/9, where the mixture of two positive
+// values stays positive unless one is ten times the other; in the built-in
+// sets the two gases differ at most 8.6-fold (the rate constants of USN 1965
+// nitrogen beside ZH-L 12 helium). Two tensions of 0 give no shares at all, as in memory after a long
+// stay on oxygen, where the dive goes on with them: a file of such a dive,
+// whose tensions the four decimals round to 0, is read back.
+constexpr quad NEGATIVE_TENSION_SHARE = 0.1Q;
+
 bool tensions(double PN2, double PHE) {
   const quad n2 = q(PN2), he = q(PHE);
-  return (n2 < 0.0Q && he > 0.0Q) || (n2 > 0.0Q && he < 0.0Q);
+  if (n2 >= 0.0Q && he >= 0.0Q) return false;
+  const quad negative = n2 < he ? n2 : he;
+  const quad other = n2 < he ? he : n2;
+  return !(-negative <= NEGATIVE_TENSION_SHARE * other);
 }
 
 }  // namespace refused
 
 // A numeric field of a state file line, by its first column (counted from 1).
+// A value may be refused alone, or beside the fields read before it.
 struct Field {
   const char* name;
   int column, w, d;
   double DiveState::*value;
   bool (*refused)(double value) = nullptr;
+  bool (*refused_beside)(const DiveState& read) = nullptr;
 };
 
 const std::vector<Field> LINE2 = {{"PAIR", 13, 5, 3, &DiveState::PAIR, refused::air_pressure},
                                   {"AMV", 24, 4, 1, &DiveState::AMV},
-                                  {"RQ", 33, 5, 3, &DiveState::RQ, refused::respiratory_quotient},
+                                  {"RQ", 33, 5, 3, &DiveState::RQ, refused::respiratory_quotient,
+                                   refused::alveolar_pressure},
                                   {"FO2", 43, 5, 3, &DiveState::FO2, refused::oxygen_fraction},
                                   {"FHE", 53, 4, 3, &DiveState::FHE, refused::helium_fraction},
                                   {"ASCRATE", 64, 6, 2, &DiveState::ASCRATE, refused::ascent_rate},
@@ -191,7 +237,7 @@ constexpr int BZFLAG_COLUMN = 13;
 const std::vector<Field> LINE5 = {{"DEPTH", 9, 6, 2, &DiveState::DEPTH, refused::depth},
                                   {"TIME", 25, 8, 1, &DiveState::TIME, refused::segment_time},
                                   {"MAXDEPTH", 46, 6, 2, &DiveState::MAXDEPTH, refused::maximum_depth},
-                                  {"DIVETIME", 69, 8, 1, &DiveState::DIVETIME}};
+                                  {"DIVETIME", 69, 8, 1, &DiveState::DIVETIME, nullptr, refused::dive_time}};
 
 struct CompField {
   const char* name;
@@ -237,6 +283,8 @@ std::optional<ReadFault> read_state_lines(const std::vector<std::string>& lines,
       if (!v) return ReadFault{ReadFault::Kind::NotANumber, n, f.name, f.column, last};
       if (f.refused && f.refused(*v)) return ReadFault{ReadFault::Kind::Refused, n, f.name, f.column, last};
       st.*f.value = *v;
+      if (f.refused_beside && f.refused_beside(st))
+        return ReadFault{ReadFault::Kind::Refused, n, f.name, f.column, last};
     }
     return std::nullopt;
   };
@@ -332,7 +380,7 @@ Outcome read_state_file(DiveState& st, Platform& p, const std::filesystem::path&
     write_read_fault(p, file_name, *fault);
     return Outcome::Done;
   }
-  if (nitrogen_from_the_file(read.FO2, read.FHE, read.FN2)) read.FN2 = to_double((1.0Q - q(read.FHE)) - q(read.FO2));
+  read.FN2 = nitrogen_after_read(read.FO2, read.FHE, read.FN2);
   // The mixed coefficients are not in the file. A run that has not mixed
   // them yet gets them from the restored tensions, as D mixes its new ones;
   // otherwise they stay as the last command of the run left them.

@@ -76,17 +76,24 @@ TEST(AscentToStage, ProposalsNeedTwelveMetresBelowTheCeiling) {
 
 TEST(AscentToStage, PdisLinesFollowTheGasFractions) {
   struct Case {
-    double FN2, FHE;
+    double FN2, FHE, FO2;
     int lines;
-  } cases[] = {{0.7902, 0.0, 3}, {0.0, 0.79, 3}, {0.5, 0.3, 6}};
+  } cases[] = {{0.7902, 0.0, 0.2098, 3}, {0.0, 0.79, 0.21, 3}, {0.5, 0.3, 0.2, 6},
+               // Helium beside an oxygen of 1, as a state file may bring
+               // them (0.9995 and 0.0005 written 1.000 and .001): no depth
+               // to give, after a long dive or a short one.
+               {0.0, 0.001, 1.0, 0}};
   for (const Case& c : cases) {
-    StartedState s({"40."});
-    s.st.DEPTH = 40.0;
-    s.st.FN2 = c.FN2;
-    s.st.FHE = c.FHE;
-    s.st.FO2 = 1.0 - c.FN2 - c.FHE;
-    ascent_to_stage(s.st, s.p);
-    EXPECT_EQ(count_prefix(s.lines(), "PDIS fuer TAU"), c.lines) << c.FN2 << " " << c.FHE;
+    for (double DIVETIME : {20.0, 6000.0}) {
+      StartedState s({"40."});
+      s.st.DEPTH = 40.0;
+      s.st.DIVETIME = DIVETIME;
+      s.st.FN2 = c.FN2;
+      s.st.FHE = c.FHE;
+      s.st.FO2 = c.FO2;
+      ascent_to_stage(s.st, s.p);
+      EXPECT_EQ(count_prefix(s.lines(), "PDIS fuer TAU"), c.lines) << c.FN2 << " " << c.FHE << " " << DIVETIME;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include "analyses/rgbm_reduction.hpp"
 #include "analyses/risk_estimators.hpp"
 #include "model/ascent_to_stage.hpp"
+#include "model/depth_time_segment.hpp"
 #include "model/kernel.hpp"
 #include "model/oxygen_exposure.hpp"
 #include "model/started_state.hpp"
@@ -383,6 +384,42 @@ TEST(StateFileRoundTrip, ANewProgramStartContinuesTheAscent) {
   }
 }
 
+// Dives on the gases the question takes at its edges are saved and come
+// back in a new program start with the gas they were saved with, and what
+// follows prints no figure that is not a number.
+TEST(StateFileRoundTrip, TheGasesAtTheQuestionsEdgesComeBack) {
+  struct Case {
+    const char* dive;  // typed before the save
+    double FN2;        // after the read in a new start
+    const char* after;  // typed after the read
+  } cases[] = {
+      // Written O2: 0.131 He: .870, a sum the rounding took above 1.
+      {"M\n.1305\n.8695\nD\n30.\n20.\n", 0.0, "D\n30.\n10.\nA\n21.\nRE\n"},
+      // Written O2: 1.000 He: .001; then a long stay, whose helium PDIS
+      // would be 0 x Inf.
+      {"M\n.9995\n.0005\nD\n30.\n20.\n", 0.0, "A\n27.\nD\n27.\n3000.\nA\n24.\n"},
+      // A nitrogen fraction a trace below 0, on heliox at 100 m: the
+      // nitrogen tensions follow it below 0.
+      // The file keeps 0.123 and .877 of the gas.
+      {"M\n.12312\n.87689\nD\n100.\n120.\n", testing::state_after("M\n.123\n.877\n").FN2, "A\n80.\nRE\n"},
+  };
+  for (const Case& c : cases) {
+    TempHome home;
+    SessionResult saved = run_session(std::string("first\n") + c.dive + "F\nDIVE\nW\nQ\n", home.path());
+    EXPECT_EQ(saved.output.find("nichts gespeichert"), std::string::npos) << c.dive;
+    SessionResult read = run_session("second\nF\nDIVE\nR\nQ\n", home.path());
+    EXPECT_EQ(read.output.find("nichts geladen"), std::string::npos) << c.dive;
+    EXPECT_EQ(read.state.FN2, c.FN2) << c.dive;
+    SessionResult continued = run_session(std::string("second\nF\nDIVE\nR\n") + c.after + "Q\n", home.path());
+    for (const char* bad : {"Inf", "NaN", "nan", "inf"})
+      EXPECT_EQ(continued.output.find(bad), std::string::npos) << c.dive << bad;
+  }
+  // The trace is in the file.
+  TempHome home;
+  run_session("first\nM\n.12312\n.87689\nD\n100.\n120.\nF\nDIVE\nW\nQ\n", home.path());
+  EXPECT_NE(home.read("PROT/DIVE    .TXT").find("  Nr.:  1-0.0001 P N2 9.4187 P He"), std::string::npos);
+}
+
 struct BadFile {
   const char* what;
   std::string text;
@@ -447,10 +484,28 @@ TEST(StateFileRead, ABadFileChangesNothing) {
        "  Datei BAD     .TXT: Zeile  5, TIME (Spalten 25-32) unzulaessig - nichts geladen!"},
       {"maximum depth above the surface", with_line(4, 46, " -0.01"),
        "  Datei BAD     .TXT: Zeile  5, MAXDEPTH (Spalten 46-51) unzulaessig - nichts geladen!"},
+      {"dive time below 0", with_line(4, 69, "   -.001"),
+       "  Datei BAD     .TXT: Zeile  5, DIVETIME (Spalten 69-76) unzulaessig - nichts geladen!"},
+      {"dive time shorter than its last segment", with_line(4, 69, "    24.9"),
+       "  Datei BAD     .TXT: Zeile  5, DIVETIME (Spalten 69-76) unzulaessig - nichts geladen!"},
+      // The alveolar pressure at the surface is below 0: the pair is named
+      // by its second field.
+      {"quotient a little below 0", with_line(1, 33, "-.001"),
+       "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
+      {"air pressure 0.001", with_line(1, 13, "0.001"),
+       "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
       {"tensions of opposite signs", with_line(6, 10, " 0.4245 P N2-0.5050"),
        "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
-      {"tensions of opposite signs, nitrogen below 0", with_line(21, 10, "-0.0001"),
+      {"helium below 0, more than a tenth of the nitrogen", with_line(21, 10, " 1.0000 P N2-0.1001"),
        "  Datei BAD     .TXT: Zeile 22, PHE(16) (Spalten 22-28) unzulaessig - nichts geladen!"},
+      {"nitrogen below 0, more than a tenth of the helium", with_line(21, 10, "-0.1001 P N2 1.0000"),
+       "  Datei BAD     .TXT: Zeile 22, PHE(16) (Spalten 22-28) unzulaessig - nichts geladen!"},
+      {"a tension of 0 beside a negative one", with_line(6, 10, " 0.0000 P N2-0.5000"),
+       "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
+      {"a negative tension beside one of 0", with_line(6, 10, "-0.0001 P N2 0.0000"),
+       "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
+      {"tensions both below 0", with_line(6, 10, "-0.5000 P N2-0.1000"),
+       "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
   };
   for (const BadFile& c : cases) {
     TempHome home;
@@ -480,12 +535,13 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
     double (*value)(const DiveState&);
     double expected;
   } cases[] = {
+      // With the RQ 0.9 of the file the surface alveolar pressure is 0.043.
       {"air pressure 0.1", 1, 13, "0.100", [](const DiveState& s) { return s.PAIR; }, 0.1},
-      {"air pressure 0.001", 1, 13, "0.001", [](const DiveState& s) { return s.PAIR; }, 0.001},
       {"air pressure 99.999", 1, 13, "99999", [](const DiveState& s) { return s.PAIR; }, 99.999},
       {"minute volume 0.1", 1, 24, " 0.1", [](const DiveState& s) { return s.AMV; }, 0.1},
       {"minute volume below 0", 1, 24, "-9.9", [](const DiveState& s) { return s.AMV; }, -9.9},
       {"quotient 0.001", 1, 33, "0.001", [](const DiveState& s) { return s.RQ; }, 0.001},
+      // The surface alveolar pressure is still 0.781 bar.
       {"quotient below 0", 1, 33, "-1.00", [](const DiveState& s) { return s.RQ; }, -1.0},
       {"quotient 99.999", 1, 33, "99999", [](const DiveState& s) { return s.RQ; }, 99.999},
       {"ascent rate 0.01", 1, 64, "  0.01", [](const DiveState& s) { return s.ASCRATE; }, 0.01},
@@ -507,9 +563,16 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
       {"first stop 0", 3, 72, " 0.0", [](const DiveState& s) { return s.DEEPSTOP; }, 0.0},
       {"first stop below 0", 3, 72, "-9.9", [](const DiveState& s) { return s.DEEPSTOP; }, -9.9},
       {"depth 999.99", 4, 9, "999.99", [](const DiveState& s) { return s.DEPTH; }, 999.99},
-      {"dive time below 0", 4, 69, "-99999.9", [](const DiveState& s) { return s.DIVETIME; }, -99999.9},
-      {"dive time shorter than the segment", 4, 69, "     1.0", [](const DiveState& s) { return s.DIVETIME; }, 1.0},
-      {"tensions both below 0", 6, 10, "-0.5000 P N2-0.1000", [](const DiveState& s) { return s.PN2[1]; }, -0.5},
+      {"dive time as long as its last segment", 4, 25, "    99.9 max. Tiefe=  30.00 ges. Tauchzeit=     99.9",
+       [](const DiveState& s) { return s.DIVETIME - s.TIME; }, 0.0},
+      // The trace of a nitrogen fraction below 0 on heliox, and the most a
+      // tension may lie below 0 beside the other.
+      {"nitrogen a little below 0 beside helium", 21, 10, "-0.0001", [](const DiveState& s) { return s.PN2[16]; },
+       -0.0001},
+      {"nitrogen below 0, not quite a tenth of the helium", 21, 10, "-0.0999",
+       [](const DiveState& s) { return s.PN2[16]; }, -0.0999},
+      {"helium below 0, not quite a tenth of the nitrogen", 21, 10, " 1.0000 P N2-0.0999",
+       [](const DiveState& s) { return s.PHE[16]; }, -0.0999},
       {"no nitrogen tension", 7, 10, " 0.0000", [](const DiveState& s) { return s.PN2[2]; }, 0.0},
       {"no helium tension", 8, 22, " 0.0000", [](const DiveState& s) { return s.PHE[3]; }, 0.0},
       {"no tension of either gas", 9, 10, " 0.0000 P N2 0.0000",
@@ -529,9 +592,10 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
 }
 
 // R computes the nitrogen fraction from the oxygen and helium of the file
-// when there is helium or when the one in memory does not fit them, but only
-// where they leave room for it as the gas question does; otherwise the one in
-// memory stays, and no fraction that W writes is refused.
+// when there is helium or when the one in memory does not fit them, where
+// they leave room for it as the gas question does. Where only the rounding of
+// the two fields takes that room, the gas had no nitrogen; beyond it the one
+// in memory stays. No fraction that W writes is refused.
 TEST(StateFileRead, ComputesTheNitrogenFractionOnlyWhereTheFileLeavesRoomForIt) {
   struct Case {
     const char* FO2;  // the fields, as in the file
@@ -540,11 +604,16 @@ TEST(StateFileRead, ComputesTheNitrogenFractionOnlyWhereTheFileLeavesRoomForIt) 
     double FN2_after;
   } cases[] = {
       {"1.000", ".000", 0.0, 0.0},
-      // Oxygen alone a little above 1 where the nitrogen in memory fits it.
+      // Oxygen alone a little above 1: no nitrogen, whatever is in memory.
       {"1.001", ".000", 0.0, 0.0},
-      // No room for nitrogen: the one in memory stays, whether it fits or not.
-      {"1.001", ".000", 0.7902, 0.7902},
+      {"1.001", ".000", 0.7902, 0.0},
+      // Heliox 0.1305/0.8695 and oxygen 0.9995 with helium 0.0005, as W
+      // writes them, in a new program start.
+      {"0.131", ".870", 0.7902, 0.0},
+      {"1.000", ".001", 0.7902, 0.0},
       {"1.000", ".001", 0.0, 0.0},
+      // Beyond the rounding: the one in memory stays, whether it fits or not.
+      {"0.132", ".870", 0.7902, 0.7902},
       {"0.900", ".150", 0.7902, 0.7902},
       // BP after trimix 12/88: oxygen 0.2 beside the helium kept.
       {"0.200", ".880", 0.8, 0.8},
@@ -560,10 +629,41 @@ TEST(StateFileRead, ComputesTheNitrogenFractionOnlyWhereTheFileLeavesRoomForIt) 
     DiveState st;
     st.FN2 = c.FN2_before;
     std::string shown = run_f(st, home, {"GAS", "R"});
-    const std::string what = std::string(c.FO2) + " " + c.FHE;
+    const std::string what = std::string(c.FO2) + " " + c.FHE + " after " + std::to_string(c.FN2_before);
     EXPECT_EQ(shown.find("Datei"), std::string::npos) << what;
     EXPECT_EQ(st.FN2, c.FN2_after) << what;
   }
+}
+
+// The pressures of compartment 6 after D at 30 m for the time t.
+DiveState after_segment(DiveState st, double t) {
+  FakePlatform p({}, std::filesystem::path());
+  st.DEPTH = st.MAXDEPTH = 30.0;
+  st.TIME = t;
+  st.DIVETIME += t;
+  segment_saturation(st, p);
+  return st;
+}
+
+// RE after a D at 30 m that ends where the two tensions of compartment 6 add
+// up to 0 on their way from a negative sum to a positive one, or back: the
+// worse of the two ends of that moment. There the mixture of the
+// compartment divides by almost nothing.
+double tqr_where_the_sum_passes_zero(const DiveState& st) {
+  auto sum = [&](double t) {
+    const DiveState after = after_segment(st, t);
+    return after.PN2[6] + after.PHE[6];
+  };
+  double below = 0.0, above = 600.0;
+  if (std::signbit(sum(below)) == std::signbit(sum(above))) return 0.0;  // the sum does not pass 0
+  for (int n = 0; n < 200; ++n) {
+    const double middle = (below + above) / 2.0;
+    if (middle == below || middle == above) break;
+    (std::signbit(sum(middle)) == std::signbit(sum(below)) ? below : above) = middle;
+  }
+  const double one = risk_estimates(after_segment(st, below)).TQR1;
+  const double other = risk_estimates(after_segment(st, above)).TQR1;
+  return std::isfinite(one) ? other : one;
 }
 
 // What each refusal of R protects: the computation, fed with a value of the
@@ -634,6 +734,50 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
        [&] {
          MixedCoefficients m = mix(0.4245, -0.505);
          return m_value(1.013, m.a, m.b);
+       }},
+      {"a tension of 0 beside a negative one: the first D on air passes their sum through 0, RE's TQR I",
+       [] {
+         DiveState st = StartedState{}.st;
+         st.PN2[6] = 0.0, st.PHE[6] = -0.5;
+         return tqr_where_the_sum_passes_zero(st);
+       }},
+      {"two negative tensions: the same", [] {
+         DiveState st = StartedState{}.st;
+         st.PN2[6] = -0.3, st.PHE[6] = -0.5;
+         return tqr_where_the_sum_passes_zero(st);
+       }},
+      {"an alveolar pressure below 0 at the surface (PAIR 0.05): D there takes the tensions below 0, and the "
+       "next D passes their sum through 0",
+       [] {
+         StartedState s({"0.", "600."});
+         s.st.PAIR = 0.05;
+         depth_time_segment(s.st, s.p);
+         segment_saturation(s.st, s.p);
+         return tqr_where_the_sum_passes_zero(s.st);
+       }},
+      {"DIVETIME below 0: A's PDIS",
+       [] {
+         StartedState s({"12."});
+         s.st.DEPTH = s.st.MAXDEPTH = 30.0;
+         s.st.DIVETIME = -99999.9;
+         ascent_to_stage(s.st, s.p);
+         return s.p.output().find("Inf") != std::string::npos ? std::nan("") : 0.0;
+       }},
+      {"DIVETIME below 0: RE's OTF one D after A, with the time before the ascent",
+       [] {
+         StartedState s({"27.", "27.", "10."});
+         s.st.DEPTH = s.st.MAXDEPTH = 30.0;
+         s.st.DIVETIME = -0.001;
+         ascent_to_stage(s.st, s.p);
+         depth_time_segment(s.st, s.p);
+         segment_saturation(s.st, s.p);
+         return risk_estimates(s.st).OTF[0];
+       }},
+      {"DIVETIME below TIME: RE's TQR I",
+       [] {
+         DiveState st = testing::state_after("D\n30.\n20.\n");
+         st.TIME = 100.1, st.DIVETIME = 100.0;
+         return risk_estimates(st).TQR1;
        }},
   };
   for (const Case& c : cases) EXPECT_FALSE(std::isfinite(c.computed())) << c.refusal;
