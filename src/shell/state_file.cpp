@@ -146,8 +146,12 @@ bool helium_fraction(double FHE) { return q(FHE) < 0.0Q; }
 
 // A divides the depth it rises by the rate, the prognoses divide their 3-m
 // moves and times to surface by it; below 0 the ascent time of A is negative
-// and the oxygen step takes its root (PRT).
-bool ascent_rate(double ASCRATE) { return !(q(ASCRATE) > 0.0Q); }
+// and the oxygen step takes its root (PRT). The upper bound of the NEDU 2009
+// estimate of PDCS adds a tenth of the rate to the exponent of its logistic,
+// which from about 6900 m/min is no number: a rate the six columns never
+// hold as W writes them, 1000 m/min or more from a field typed without its
+// point, is refused.
+bool ascent_rate(double ASCRATE) { return !(q(ASCRATE) > 0.0Q) || q(ASCRATE) >= 1000.0Q; }
 
 // The gradient-factor forms of the tolerated pressure and the M-value divide
 // by GF - GF x b + b. With a b between 0 and 1, as in the built-in sets, that
@@ -196,6 +200,12 @@ bool maximum_depth(double MAXDEPTH) { return q(MAXDEPTH) < 0.0Q; }
 // whose tensions the four decimals round to 0, is read back.
 constexpr quad NEGATIVE_TENSION_SHARE = 0.1Q;
 
+// RE's TQR I raises e to the largest M-value (about the tension over b) over
+// the pressure at the maximum depth, which overflows from about 850 bar at
+// 6 m: a tension the seven columns never hold as W writes them, 100 bar or
+// more from a field typed without its point, is refused.
+bool tension(double P) { return q(P) >= 100.0Q; }
+
 bool tensions(double PN2, double PHE) {
   const quad n2 = q(PN2), he = q(PHE);
   if (n2 >= 0.0Q && he >= 0.0Q) return false;
@@ -243,13 +253,14 @@ struct CompField {
   const char* name;
   int column, w, d;
   Comp TissueCompartments::*value;
+  bool (*refused)(double value) = nullptr;
   bool completes_tensions = false;  // the pair PN2, PHE is checked (and named) here
 };
 // The compartment number in columns 8-9 is read as a number but not used:
 // the line's place decides the compartment.
 constexpr int NUMBER_COLUMN = 8, NUMBER_WIDTH = 2;
-const std::vector<CompField> COMPARTMENT_LINE = {{"PN2", 10, 7, 4, &TissueCompartments::PN2},
-                                                 {"PHE", 22, 7, 4, &TissueCompartments::PHE, true},
+const std::vector<CompField> COMPARTMENT_LINE = {{"PN2", 10, 7, 4, &TissueCompartments::PN2, refused::tension},
+                                                 {"PHE", 22, 7, 4, &TissueCompartments::PHE, refused::tension, true},
                                                  {"PSUM", 41, 7, 4, &TissueCompartments::PSUM},
                                                  {"CEILM", 58, 5, 2, &TissueCompartments::CEILM},
                                                  {"PAMBTOL", 71, 6, 3, &TissueCompartments::PAMBTOL}};
@@ -304,6 +315,7 @@ std::optional<ReadFault> read_state_lines(const std::vector<std::string>& lines,
       const std::string name = std::string(f.name) + "(" + std::to_string(i) + ")";
       std::optional<double> v = parse_fixed(from_column(line, f.column), f.w, f.d);
       if (!v) return ReadFault{ReadFault::Kind::NotANumber, n, name, f.column, f.column + f.w - 1};
+      if (f.refused && f.refused(*v)) return ReadFault{ReadFault::Kind::Refused, n, name, f.column, f.column + f.w - 1};
       (st.*f.value)[static_cast<size_t>(i)] = *v;
       if (f.completes_tensions && refused::tensions(st.PN2[i], st.PHE[i]))
         return ReadFault{ReadFault::Kind::Refused, n, name, f.column, f.column + f.w - 1};

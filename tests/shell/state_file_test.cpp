@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyses/dciem_stress.hpp"
+#include "analyses/pdcs_methods.hpp"
 #include "analyses/rgbm_reduction.hpp"
 #include "analyses/risk_estimators.hpp"
 #include "model/ascent_to_stage.hpp"
@@ -474,6 +475,14 @@ TEST(StateFileRead, ABadFileChangesNothing) {
        "  Datei BAD     .TXT: Zeile  2, ASCRATE (Spalten 64-69) unzulaessig - nichts geladen!"},
       {"ascent rate below 0", with_line(1, 64, " -9.00"),
        "  Datei BAD     .TXT: Zeile  2, ASCRATE (Spalten 64-69) unzulaessig - nichts geladen!"},
+      // Typed without the point, a field reads ten times the widest value
+      // W writes into it.
+      {"ascent rate of 1000 m/min", with_line(1, 64, "100000"),
+       "  Datei BAD     .TXT: Zeile  2, ASCRATE (Spalten 64-69) unzulaessig - nichts geladen!"},
+      {"nitrogen tension of 100 bar", with_line(6, 10, "1000000"),
+       "  Datei BAD     .TXT: Zeile  7, PN2(1) (Spalten 10-16) unzulaessig - nichts geladen!"},
+      {"helium tension of 999.9999 bar", with_line(21, 22, "9999999"),
+       "  Datei BAD     .TXT: Zeile 22, PHE(16) (Spalten 22-28) unzulaessig - nichts geladen!"},
       {"GF Hi below 0", with_line(3, 21, " -0.01"),
        "  Datei BAD     .TXT: Zeile  4, GFHI (Spalten 21-26) unzulaessig - nichts geladen!"},
       {"GF Lo below 0", with_line(3, 34, "-15.00"),
@@ -565,6 +574,8 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
       {"depth 999.99", 4, 9, "999.99", [](const DiveState& s) { return s.DEPTH; }, 999.99},
       {"dive time as long as its last segment", 4, 25, "    99.9 max. Tiefe=  30.00 ges. Tauchzeit=     99.9",
        [](const DiveState& s) { return s.DIVETIME - s.TIME; }, 0.0},
+      {"tensions of 99.9999 bar", 21, 10, "99.9999 P N299.9999", [](const DiveState& s) { return s.PHE[16]; },
+       99.9999},
       // The trace of a nitrogen fraction below 0 on heliox, and the most a
       // tension may lie below 0 beside the other.
       {"nitrogen a little below 0 beside helium", 21, 10, "-0.0001", [](const DiveState& s) { return s.PN2[16]; },
@@ -772,6 +783,18 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
          depth_time_segment(s.st, s.p);
          segment_saturation(s.st, s.p);
          return risk_estimates(s.st).OTF[0];
+       }},
+      {"ASCRATE of 1000 m/min or more, beyond the columns: the upper bound of PDCS's NEDU 2009 estimate",
+       [] {
+         DiveState st = testing::state_after("D\n30.\n20.\n");
+         st.DIVETIME = 20.0, st.ASCRATE = 9999.99;
+         return pdcs_values(st, 10.0).V[2];
+       }},
+      {"a tension of 100 bar or more, beyond the columns: RE's TQR I at a maximum depth of 6.1 m",
+       [] {
+         DiveState st = testing::state_after("D\n30.\n20.\n");
+         st.MAXDEPTH = 6.1, st.PHE[1] = 999.9999;
+         return risk_estimates(st).TQR1;
        }},
       {"DIVETIME below TIME: RE's TQR I",
        [] {
