@@ -37,7 +37,9 @@ BoxProfileRisk box_profile_risk(const DiveState& st) {
     double P1 = haldane_update(P0, Pi, m.k1, T);
     double P2 = haldane_update(P0, Pi, m.k2, T);
     double rate = (((P1 - st.PAIR) - m.threshold) / st.PAIR) * m.a1 + (((P2 - st.PAIR) - m.threshold) / st.PAIR) * m.a2;
-    r.nmri[s] = to_double(1.0Q - q(std::exp(-(rate * Tt))));
+    // A negative rate (too little inert gas for the threshold) over months
+    // takes the value below the doubles.
+    r.nmri[s] = to_double_within_range(1.0Q - q(std::exp(-(rate * Tt))));
   }
 
   const double J = pressure_in_fsw(Pamb);

@@ -199,7 +199,9 @@ void oxygen_exposure_step(DiveState& st, Platform& p, char letter) {
     st.KPOT = to_double(q(KPOT1) * (qexp(-th) * q(0.079)));
     st.SQKPOT = to_double(qpow(q(st.KPOT), 0.5Q));
     const double m = st.PO2MAX / 1.01325;
-    st.ESOT = to_double(q(ESOT1) * qexp((0.21Q - 0.192Q * q(m)) * th));
+    // While PO2MAX stays low ESOT grows without bound: months at the surface
+    // take it beyond the doubles.
+    st.ESOT = to_double_within_range(q(ESOT1) * qexp((0.21Q - 0.192Q * q(m)) * th));
   } else {
     st.SQKCNS = SQKCNS1;
     st.KCNS = KCNS1;

@@ -23,6 +23,18 @@ constexpr quad q(double x) { return static_cast<quad>(x); }
 // Rounding to double: to nearest, ties to even.
 constexpr double to_double(quad x) { return static_cast<double>(x); }
 
+// Rounding to double where a result may lie beyond the doubles: it stays at
+// the largest double of its sign instead of becoming infinite. No field of
+// the system is wide enough for that value, so it prints as asterisks like
+// any value too wide for its field, and a later product with 0 gives 0
+// rather than not a number.
+constexpr double to_double_within_range(quad x) {
+  constexpr quad LARGEST = static_cast<quad>(std::numeric_limits<double>::max());
+  if (x > LARGEST) return std::numeric_limits<double>::max();
+  if (x < -LARGEST) return -std::numeric_limits<double>::max();
+  return to_double(x);
+}
+
 // Conversion to a 64-bit integer truncates toward zero. A value beyond the
 // 64-bit range gives the nearest end of the range, and a value that is not a
 // number gives the largest: no field of the system is wide enough for either

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "analyses/analysis_fixture.hpp"
 
 namespace orva {
@@ -40,6 +42,17 @@ TEST(BoxProfileRisk, ValuesOfTheBoxProfile) {
       EXPECT_EQ(r.no_stop[s], c.no_stop[s]) << c.name << ", P-no-stop set " << s;
     }
   }
+}
+
+// Pure oxygen for about 69 days: the negative rate takes the NMRI values
+// below the doubles. They print as asterisks, never as -Inf.
+TEST(BoxProfileRisk, AValueBelowTheDoublesPrintsAsAsterisks) {
+  DiveState st = testing::box_dive_state({30, 99999.9, 0.0, 0.0, 1.0, 9.0, 1.013, 998.403});
+  BoxProfileRisk r = box_profile_risk(st);
+  for (int s = 0; s < 3; ++s) EXPECT_EQ(r.nmri[s], -std::numeric_limits<double>::max()) << s;
+  const std::string shown = console_of(box_profile_air_risk, st);
+  EXPECT_NE(shown.find("  Stat. Tables I M4   NMRI BOX PROFILE AIR:   P(DCS) = ********\n"), std::string::npos);
+  EXPECT_EQ(shown.find("Inf"), std::string::npos);
 }
 
 TEST(BoxProfileRisk, TheTensionsOfTheDiveHaveNoInfluence) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,19 @@ TEST(OxygenExposureStep, SumsAfterAProfile) {
 // pressure set to the largest double at or below B(0.55) and to the next one,
 // one minute charged at the first row's 570 minutes. An ascent (A) keeps the
 // charge from the surface recovery.
+// ESOT grows at the surface while the highest oxygen pressure stays low:
+// months there take it beyond the doubles. It stays at the largest, and a
+// later decay takes it to 0, not to infinity times 0.
+TEST(OxygenExposureStep, EsotStaysWithinTheDoubles) {
+  Started s;
+  for (int n = 0; n < 3; ++n) s.segment('D', 0.0, 99999.9);
+  EXPECT_EQ(s.st.ESOT, std::numeric_limits<double>::max());
+  s.st.FO2 = 1.0, s.st.FN2 = 0.0;
+  s.segment('D', 999.0, 1.0);
+  s.segment('D', 0.0, 99999.9);
+  EXPECT_EQ(s.st.ESOT, 0.0);
+}
+
 TEST(OxygenExposureStep, CnsIsChargedFromTheBoundOf055AtmOn) {
   struct Row {
     double PAIR;  // bar, the oxygen partial pressure

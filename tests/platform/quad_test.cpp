@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -65,6 +66,23 @@ TEST(Quad, ConversionToA64BitIntegerSaturates) {
       {std::numeric_limits<double>::quiet_NaN(), MAX},
   };
   for (const DoubleCase& c : doubles) EXPECT_EQ(saturating_int64(c.x), c.n) << c.x;
+}
+
+// Rounded to nearest inside the doubles; beyond them, also where the result
+// is infinite, the largest double of its sign.
+TEST(Quad, RoundingWithinTheDoublesStopsAtTheLargest) {
+  constexpr double LARGEST = std::numeric_limits<double>::max();
+  const quad INF = q(std::numeric_limits<double>::infinity());
+  struct Case {
+    quad x;
+    double d;
+  };
+  const std::vector<Case> cases = {
+      {0.1Q, 0.1},  {-2.5Q, -2.5}, {q(LARGEST), LARGEST}, {-q(LARGEST), -LARGEST}, {1e400Q, LARGEST},
+      {q(LARGEST) * 1.5Q, LARGEST}, {-1e400Q, -LARGEST}, {INF, LARGEST}, {-INF, -LARGEST},
+  };
+  for (const Case& c : cases) EXPECT_EQ(to_double_within_range(c.x), c.d) << to_text(c.x);
+  EXPECT_TRUE(std::isnan(to_double_within_range(q(std::nan("")))));
 }
 
 }  // namespace
