@@ -91,9 +91,9 @@ bool nitrogen_fits(double FO2, double FHE, double FN2) {
   return rest <= FRACTIONS_ROUNDING && rest >= -FRACTIONS_ROUNDING;
 }
 
-// Each of the two fields rounds its fraction by up to 0.0005, so a gas the
-// question accepted comes back with oxygen and helium up to 0.001 above what
-// it accepts: heliox 0.1305/0.8695 is written 0.131 and .870.
+// With that rounding a gas the question accepted comes back with oxygen and
+// helium up to 0.001 above what it accepts: heliox 0.1305/0.8695 is written
+// 0.131 and .870.
 constexpr quad MOST_OXYGEN_AND_HELIUM_WRITTEN = MOST_OXYGEN_AND_HELIUM + 0.001Q;
 
 // The nitrogen fraction after a read. Where oxygen and helium leave room for
@@ -195,16 +195,17 @@ bool maximum_depth(double MAXDEPTH) { return q(MAXDEPTH) < 0.0Q; }
 // the shares stay within -1/9 and 10/9, where the mixture of two positive
 // values stays positive unless one is ten times the other; in the built-in
 // sets the two gases differ at most 8.6-fold (the rate constants of USN 1965
-// nitrogen beside ZH-L 12 helium). Two tensions of 0 give no shares at all, as in memory after a long
-// stay on oxygen, where the dive goes on with them: a file of such a dive,
-// whose tensions the four decimals round to 0, is read back.
+// nitrogen beside ZH-L 12 helium). Two tensions of 0 give no shares at all,
+// as in memory after a long stay on oxygen, where the dive goes on with them:
+// a file of such a dive, whose tensions the four decimals round to 0, is read
+// back.
 constexpr quad NEGATIVE_TENSION_SHARE = 0.1Q;
 
 // RE's TQR I raises e to the largest M-value (about the tension over b) over
 // the pressure at the maximum depth, which overflows from about 850 bar at
 // 6 m: a tension the seven columns never hold as W writes them, 100 bar or
 // more from a field typed without its point, is refused.
-bool tension(double P) { return q(P) >= 100.0Q; }
+bool tension_beyond_the_columns(double P) { return q(P) >= 100.0Q; }
 
 bool tensions(double PN2, double PHE) {
   const quad n2 = q(PN2), he = q(PHE);
@@ -259,11 +260,12 @@ struct CompField {
 // The compartment number in columns 8-9 is read as a number but not used:
 // the line's place decides the compartment.
 constexpr int NUMBER_COLUMN = 8, NUMBER_WIDTH = 2;
-const std::vector<CompField> COMPARTMENT_LINE = {{"PN2", 10, 7, 4, &TissueCompartments::PN2, refused::tension},
-                                                 {"PHE", 22, 7, 4, &TissueCompartments::PHE, refused::tension, true},
-                                                 {"PSUM", 41, 7, 4, &TissueCompartments::PSUM},
-                                                 {"CEILM", 58, 5, 2, &TissueCompartments::CEILM},
-                                                 {"PAMBTOL", 71, 6, 3, &TissueCompartments::PAMBTOL}};
+const std::vector<CompField> COMPARTMENT_LINE = {
+    {"PN2", 10, 7, 4, &TissueCompartments::PN2, refused::tension_beyond_the_columns},
+    {"PHE", 22, 7, 4, &TissueCompartments::PHE, refused::tension_beyond_the_columns, true},
+    {"PSUM", 41, 7, 4, &TissueCompartments::PSUM},
+    {"CEILM", 58, 5, 2, &TissueCompartments::CEILM},
+    {"PAMBTOL", 71, 6, 3, &TissueCompartments::PAMBTOL}};
 
 // The text of a line from a column on; blanks when the line is shorter.
 std::string_view from_column(const std::string& line, int column) {
@@ -314,11 +316,12 @@ std::optional<ReadFault> read_state_lines(const std::vector<std::string>& lines,
     for (const CompField& f : COMPARTMENT_LINE) {
       const std::string name = std::string(f.name) + "(" + std::to_string(i) + ")";
       std::optional<double> v = parse_fixed(from_column(line, f.column), f.w, f.d);
-      if (!v) return ReadFault{ReadFault::Kind::NotANumber, n, name, f.column, f.column + f.w - 1};
-      if (f.refused && f.refused(*v)) return ReadFault{ReadFault::Kind::Refused, n, name, f.column, f.column + f.w - 1};
+      const int last = f.column + f.w - 1;
+      if (!v) return ReadFault{ReadFault::Kind::NotANumber, n, name, f.column, last};
+      if (f.refused && f.refused(*v)) return ReadFault{ReadFault::Kind::Refused, n, name, f.column, last};
       (st.*f.value)[static_cast<size_t>(i)] = *v;
       if (f.completes_tensions && refused::tensions(st.PN2[i], st.PHE[i]))
-        return ReadFault{ReadFault::Kind::Refused, n, name, f.column, f.column + f.w - 1};
+        return ReadFault{ReadFault::Kind::Refused, n, name, f.column, last};
     }
   }
   return std::nullopt;
