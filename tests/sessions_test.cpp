@@ -88,19 +88,7 @@ TEST_P(Session, TheDiveItLeavesIsSavedAndReadBack) {
   if (fs::is_directory(dir / (name + ".home")))
     fs::copy(dir / (name + ".home"), home.path(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
 
-  SessionResult saved = run_session(input.substr(0, last + 1) + "F\nSTATE\nW\nQ\n", home.path());
-  const bool written = fs::exists(home.prot("STATE   .TXT"));
-  const bool too_wide = saved.output.find("zu breit - nichts gespeichert!") != std::string::npos;
-  // The columns hold no ascent rate below 0.005 m/min (AR takes 0.0001) and
-  // no oxygen fraction below 0.0005: written as 0, which R refuses, such a
-  // dive is not saved either, and W says so.
-  const bool below_the_columns = (saved.state.ASCRATE < 0.005 || saved.state.FO2 < 0.0005) &&
-                                 saved.output.find("unzulaessig - nichts gespeichert!") != std::string::npos;
-  EXPECT_TRUE(written || too_wide || below_the_columns)
-      << saved.output.substr(saved.output.size() - std::min<size_t>(saved.output.size(), 400));
-  if (!written) return;
-  SessionResult read = run_session("next\nF\nSTATE\nR\nQ\n", home.path());
-  EXPECT_EQ(read.output.find("nichts geladen"), std::string::npos) << read.output;
+  EXPECT_EQ(save_and_read_back(input.substr(0, last + 1), home), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Transcripts, Session, ::testing::ValuesIn(session_names()),

@@ -52,9 +52,12 @@ double eod_value(const EodParameters& e, double X, double DIVETIME) {
   return e.c1 * X - e.c2 * std::exp(-(e.r * DIVETIME));
 }
 
-// q(B x G) + (1 - q(exp(-(R x DIVETIME)))) x factor, binary128.
+// q(B x G) + (1 - q(exp(-(R x DIVETIME)))) x factor, binary128. A negative
+// rate (R + dR after a long stay before the ascent) lets the exponential
+// overflow, a tiny b of a coefficient file the exponential in G: the value
+// then stays at the largest double of its sign and prints as asterisks.
 double otf_value(double B, double G, double R, double DIVETIME, double factor) {
-  return to_double(q(B * G) + (1.0Q - q(std::exp(-(R * DIVETIME)))) * q(factor));
+  return to_double_within_range(q(B * G) + (1.0Q - q(exp_within_range(-(R * DIVETIME)))) * q(factor));
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ RiskEstimates risk_estimates(const DiveState& st) {
   // full factor.
   const double B = to_double(q(st.MAXDEPTH - st.DEPTH) * OTF_B_SLOPE + OTF_B_BASE);
   const double R = to_double(1.0Q / q(st.TSTART));
-  const double G = std::exp(-((S - T) / Pmax));
+  const double G = exp_within_range(-((S - T) / Pmax));
   for (size_t j = 0; j < OTF_ESTIMATES.size(); ++j) {
     const OtfParameters& o = OTF_ESTIMATES[j];
     const double Bj = j == 0 ? B : to_double(q(B) + o.dB);
@@ -94,7 +97,7 @@ RiskEstimates risk_estimates(const DiveState& st) {
 
   const double C = to_double(q(st.MAXDEPTH) * TQR1_C_SLOPE + TQR1_C_BASE);
   const double R2 = to_double(1.0Q / q(st.DIVETIME - st.TIME));
-  const double H = std::exp(-((S - M) / Pmax));
+  const double H = exp_within_range(-((S - M) / Pmax));
   r.TQR1 = otf_value(C, H, R2, st.DIVETIME, TQR1_FACTOR);
   r.TQR2 = eod_value(TQR2_GENERIC_GAS, X, st.DIVETIME);
   r.second = summary_of_counted({r.TQR1, r.TQR2});

@@ -9,6 +9,7 @@
 
 #include <quadmath.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -33,6 +34,14 @@ constexpr double to_double_within_range(quad x) {
   if (x > LARGEST) return std::numeric_limits<double>::max();
   if (x < -LARGEST) return -std::numeric_limits<double>::max();
   return to_double(x);
+}
+
+// The double exponential where it may lie beyond the doubles: it stays at the
+// largest double, as above. A sum of two terms beyond the doubles with
+// opposite signs then has the sign of the larger one rather than none.
+inline double exp_within_range(double x) {
+  const double e = std::exp(x);
+  return e > std::numeric_limits<double>::max() ? std::numeric_limits<double>::max() : e;
 }
 
 // Conversion to a 64-bit integer truncates toward zero. A value beyond the

@@ -34,6 +34,8 @@ bool accepted_rq(double v) { return within(v, 0.3Q, 2.0Q); }
 
 bool leaves_room_for_nitrogen(double FO2, double FHE) { return !(q(FHE + FO2) > MOST_OXYGEN_AND_HELIUM); }
 
+double nitrogen_fraction(quad rest) { return rest < 0.0Q ? 0.0 : to_double(rest); }
+
 void set_gas_mix(DiveState& st, Platform& p) {
   const double old_FN2 = st.FN2;
   const double old_FHE = st.FHE;
@@ -49,8 +51,7 @@ void set_gas_mix(DiveState& st, Platform& p) {
   st.FHE = ask_value(p, R"f(" ", "als Dezimalzahl (Bsp.: 35 Vol.% HELIUM = 0.35)", $)f", 6, 3,
                      [FO2](double v) { return accepted_he_fraction(v, FO2); });
 
-  // Within the tolerance of the sum this may come out a little below 0.
-  st.FN2 = to_double((1.0Q - q(st.FO2)) - q(st.FHE));
+  st.FN2 = nitrogen_fraction((1.0Q - q(st.FO2)) - q(st.FHE));
   write_mix(p, st);
 
   const double delta_n2 = std::fabs(st.FN2 - old_FN2);

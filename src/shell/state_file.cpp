@@ -13,6 +13,7 @@
 #include "platform/console.hpp"
 #include "platform/files.hpp"
 #include "platform/format.hpp"
+#include "shell/environment_settings.hpp"
 #include "shell/gas_settings.hpp"
 
 namespace orva {
@@ -98,23 +99,26 @@ constexpr quad MOST_OXYGEN_AND_HELIUM_WRITTEN = MOST_OXYGEN_AND_HELIUM + 0.001Q;
 
 // The nitrogen fraction after a read. Where oxygen and helium leave room for
 // nitrogen, as the gas question demands, it is the rest of the file's gas
-// (when there is helium, or when the one in memory does not fit). Where only
-// the rounding of the fields takes that room, the gas had no nitrogen: 0,
-// whichever run reads the file. Beyond that the fractions were never meant
-// to add up (after BP, oxygen 0.2 beside the helium kept), and the nitrogen
-// in memory stays, as it stays beside a file without helium.
+// (when there is helium, or when the one in memory does not fit), 0 where
+// that rest is below 0, as after M. Where only the rounding of the fields
+// takes that room, the gas had no nitrogen: 0, whichever run reads the file.
+// Beyond that the fractions were never meant to add up (after BP, oxygen 0.2
+// beside the helium kept), and the nitrogen in memory stays, as it stays
+// beside a file without helium.
 double nitrogen_after_read(double FO2, double FHE, double FN2) {
   if (leaves_room_for_nitrogen(FO2, FHE))
-    return q(FHE) > 0.0Q || !nitrogen_fits(FO2, FHE, FN2) ? to_double((1.0Q - q(FHE)) - q(FO2)) : FN2;
+    return q(FHE) > 0.0Q || !nitrogen_fits(FO2, FHE, FN2) ? nitrogen_fraction((1.0Q - q(FHE)) - q(FO2)) : FN2;
   if (!(q(FHE + FO2) > MOST_OXYGEN_AND_HELIUM_WRITTEN)) return 0.0;
   return FN2;
 }
 
 // What R refuses. Every value of the file is stored as read, however far it
-// lies outside what the settings questions accept, unless a later command
-// could not compute with it: it would divide by zero, take a logarithm or a
-// root of a value that is not positive, or breathe a negative gas fraction.
-// Each rule names the computation it protects.
+// lies outside what the settings questions accept (but for the nitrogen
+// fraction and a tension's trace below 0, see nitrogen_after_read and
+// tension_after_read), unless a later command could not compute with it: it
+// would divide by zero, take a logarithm or a root of a value that is not
+// positive, or breathe a negative gas fraction. Each rule names the
+// computation it protects.
 namespace refused {
 
 // RE, BPA and PDCS divide by the air pressure, and m_value by the b that the
@@ -127,13 +131,16 @@ bool air_pressure(double PAIR) { return !(q(PAIR) > 0.0Q); }
 bool respiratory_quotient(double RQ) { return q(RQ) == 0.0Q; }
 
 // D, E, A and the prognoses breathe the alveolar pressure
-// (Pamb - 0.063) + 0.053 x ((1 - RQ) / RQ), which is lowest at the surface.
-// Below 0 there (a negative RQ close to 0, or an air pressure far below any
-// the question takes) the inspired pressures are negative, the tensions
-// follow them below 0, and the two gases of a compartment part signs: see
-// tensions below.
+// (Pamb - 0.063) + 0.053 x ((1 - RQ) / RQ), which is lowest at the surface,
+// and there at the lowest air pressure: the file's, or the lowest that L
+// takes later. Below 0 (a negative RQ close to 0, or an air pressure far
+// below any the question takes) the inspired pressures are negative, the
+// tensions follow them below 0, and the two gases of a compartment part
+// signs: the mixture of their coefficients (see tension below) then gives a
+// helium PDIS of A or a P(DCS) of RE without bound.
 bool alveolar_pressure(const DiveState& st) {
-  return q(inspired_inert_pressure(st.PAIR, st.RQ, 1.0)) < 0.0Q;
+  const double lowest_air_pressure = std::min(st.PAIR, LOWEST_AIR_PRESSURE);
+  return q(inspired_inert_pressure(lowest_air_pressure, st.RQ, 1.0)) < 0.0Q;
 }
 
 // The maximum operating depths of T and P divide by FO2; a negative fraction
@@ -183,39 +190,32 @@ bool maximum_depth(double MAXDEPTH) { return q(MAXDEPTH) < 0.0Q; }
 
 // The mixture weights the coefficients of the two gases by the shares of the
 // tensions in their sum. A negative tension gives shares beyond 0 and 1, with
-// which the mixed b or rate constant can come out 0 or below (0.4245 and
-// -0.5050 bar give a b of 0 with ZH-L 16C): m_value and time_to_limit divide
-// by them, and A's helium PDIS raises 2 to the dive time over a negative
-// half-time. Beside a tension of 0, or another negative one, the first D that
-// breathes the other gas makes such a pair. A negative tension is taken only
-// as the trace that the gas question leaves: it lets the nitrogen fraction
-// fall to -0.00001, and on heliox the nitrogen tension follows it below 0, to
-// at most a twelfth of the helium tension with the least helium it takes
-// (0.00012 beside 0.99989 oxygen). Beside ten times as much of the other gas
-// the shares stay within -1/9 and 10/9, where the mixture of two positive
-// values stays positive unless one is ten times the other; in the built-in
-// sets the two gases differ at most 8.6-fold (the rate constants of USN 1965
-// nitrogen beside ZH-L 12 helium). Two tensions of 0 give no shares at all,
-// as in memory after a long stay on oxygen, where the dive goes on with them:
-// a file of such a dive, whose tensions the four decimals round to 0, is read
-// back.
-constexpr quad NEGATIVE_TENSION_SHARE = 0.1Q;
+// which the mixed b or rate constant can come out 0 or below, or the sum 0
+// beside tensions that are not: m_value and time_to_limit divide by them, and
+// A's helium PDIS raises 2 to the dive time over a negative half-time. The
+// sound tension is 0 or more. Files of earlier runs may still hold the trace
+// that a nitrogen fraction below 0 left (the gas question let it fall to
+// -0.00001): such a trace is read as 0. It is at most 0.00001 of the deepest
+// alveolar pressure a typed dive breathes, about 1401.6 bar (D takes
+// 9999.9 m, DI a density below 1400 kg/m3, BP sets a gravity of 10 m/s2, L an
+// air pressure up to 1.5 bar, R an RQ down to 0.3), and W rounds it to four
+// decimals. A negative tension beyond that was never a trace, and is refused.
+constexpr quad DEEPEST_ALVEOLAR_PRESSURE = 1402.0Q;
+constexpr quad NITROGEN_TRACE_TENSION = (MOST_OXYGEN_AND_HELIUM - 1.0Q) * DEEPEST_ALVEOLAR_PRESSURE + 0.00005Q;
 
 // RE's TQR I raises e to the largest M-value (about the tension over b) over
 // the pressure at the maximum depth, which overflows from about 850 bar at
 // 6 m: a tension the seven columns never hold as W writes them, 100 bar or
 // more from a field typed without its point, is refused.
-bool tension_beyond_the_columns(double P) { return q(P) >= 100.0Q; }
+constexpr quad TENSION_BEYOND_THE_COLUMNS = 100.0Q;
 
-bool tensions(double PN2, double PHE) {
-  const quad n2 = q(PN2), he = q(PHE);
-  if (n2 >= 0.0Q && he >= 0.0Q) return false;
-  const quad negative = n2 < he ? n2 : he;
-  const quad other = n2 < he ? he : n2;
-  return !(-negative <= NEGATIVE_TENSION_SHARE * other);
-}
+bool tension(double P) { return q(P) < -NITROGEN_TRACE_TENSION || q(P) >= TENSION_BEYOND_THE_COLUMNS; }
 
 }  // namespace refused
+
+// A tension that R takes below 0 is a trace, read as 0 (see refused::tension);
+// so is the -0.0000 that W wrote for a trace smaller than its last decimal.
+double tension_after_read(double P) { return q(P) <= 0.0Q ? 0.0 : P; }
 
 // A numeric field of a state file line, by its first column (counted from 1).
 // A value may be refused alone, or beside the fields read before it.
@@ -255,14 +255,14 @@ struct CompField {
   int column, w, d;
   Comp TissueCompartments::*value;
   bool (*refused)(double value) = nullptr;
-  bool completes_tensions = false;  // the pair PN2, PHE is checked (and named) here
+  double (*taken_as)(double value) = nullptr;  // what is stored for the value read
 };
 // The compartment number in columns 8-9 is read as a number but not used:
 // the line's place decides the compartment.
 constexpr int NUMBER_COLUMN = 8, NUMBER_WIDTH = 2;
 const std::vector<CompField> COMPARTMENT_LINE = {
-    {"PN2", 10, 7, 4, &TissueCompartments::PN2, refused::tension_beyond_the_columns},
-    {"PHE", 22, 7, 4, &TissueCompartments::PHE, refused::tension_beyond_the_columns, true},
+    {"PN2", 10, 7, 4, &TissueCompartments::PN2, refused::tension, tension_after_read},
+    {"PHE", 22, 7, 4, &TissueCompartments::PHE, refused::tension, tension_after_read},
     {"PSUM", 41, 7, 4, &TissueCompartments::PSUM},
     {"CEILM", 58, 5, 2, &TissueCompartments::CEILM},
     {"PAMBTOL", 71, 6, 3, &TissueCompartments::PAMBTOL}};
@@ -319,9 +319,7 @@ std::optional<ReadFault> read_state_lines(const std::vector<std::string>& lines,
       const int last = f.column + f.w - 1;
       if (!v) return ReadFault{ReadFault::Kind::NotANumber, n, name, f.column, last};
       if (f.refused && f.refused(*v)) return ReadFault{ReadFault::Kind::Refused, n, name, f.column, last};
-      (st.*f.value)[static_cast<size_t>(i)] = *v;
-      if (f.completes_tensions && refused::tensions(st.PN2[i], st.PHE[i]))
-        return ReadFault{ReadFault::Kind::Refused, n, name, f.column, last};
+      (st.*f.value)[static_cast<size_t>(i)] = f.taken_as ? f.taken_as(*v) : *v;
     }
   }
   return std::nullopt;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/depth_time_segment.hpp"
 #include "model/started_state.hpp"
 #include "shell/gas_settings.hpp"
 #include "shell/settings_cases.hpp"
@@ -22,12 +23,15 @@ struct GasCase {
 };
 
 // The nitrogen fraction is (1 - fO2) - fHe rounded once from binary128: in
-// double arithmetic 0.001/0.065 would give 0.9339999999999999 and
-// 0.063/0.937 would give 0.
+// double arithmetic 0.001/0.065 would give 0.9339999999999999. A rest below
+// 0 is no nitrogen: 0.063/0.937 leaves -2^-54 in binary128, the tolerance of
+// the sum up to -0.00001.
 TEST(GasMix, StoresTheFractionsAndTheNitrogenRest) {
   const GasCase cases[] = {
       {"M\n0.001\n0.065\n", 0.001, 0.065, 0.934},
-      {"M\n0.063\n0.937\n", 0.063, 0.937, -0x1p-54},
+      {"M\n0.063\n0.937\n", 0.063, 0.937, 0.0},
+      {"M\n.99989\n.00012\n", 0.99989, 0.00012, 0.0},
+      {"M\n.01\n.99001\n", 0.01, 0.99001, 0.0},
       {"M\n21\n0.35\n", 0.021, 0.35, 0.629},
       {"M\n1.\n\n", 1.0, 0.0, 0.0},
       {"M\n0.75\n0.25\n", 0.75, 0.25, 0.0},
@@ -78,6 +82,39 @@ TEST(GasMix, GradesTheCounterdiffusionWarningByTheChangeOfNitrogen) {
         *c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{};
     EXPECT_EQ(after, expected) << c.what << ":" << lines[delta];
   }
+}
+
+// After hours on heliox 6.3/93.7 the diver breathes oxygen at the surface.
+// The helium tensions fall toward 0 and the nitrogen tensions stay at 0:
+// where a compartment holds next to nothing, it has no ceiling. (A nitrogen
+// fraction a trace below 0 left the nitrogen tensions a trace below 0, and
+// where the falling helium met them, the sum passed 0 and the ceiling of
+// compartment 1 rose to hundreds of metres.)
+TEST(GasMix, OxygenAfterAMixOfOxygenAndHeliumAloneLeavesNoPhantomCeiling) {
+  std::vector<std::string> typed = {"0.063", "0.937", "100.", "600.", "1.", "0.", "0.", "125."};
+  constexpr int STEPS = 100;  // 0.1 min each, to 135 min
+  for (int n = 0; n < STEPS; ++n) typed.insert(typed.end(), {"0.", ".1"});
+  testing::StartedState s(typed);
+  auto segment = [&] {
+    depth_time_segment(s.st, s.p);
+    segment_saturation(s.st, s.p);
+  };
+  set_gas_mix(s.st, s.p);
+  segment();
+  set_gas_mix(s.st, s.p);
+  segment();
+  int nearly_empty = 0;
+  for (int n = 0; n < STEPS; ++n) {
+    segment();
+    for (int i = 1; i <= COMPARTMENTS; ++i) {
+      EXPECT_GE(s.st.PN2[i], 0.0) << "compartment " << i << " after step " << n;
+      if (std::fabs(s.st.PSUM[i]) >= 0.001) continue;
+      ++nearly_empty;
+      EXPECT_EQ(s.st.CEILM[i], 0.0) << "compartment " << i << " after step " << n << ": sum " << s.st.PSUM[i];
+    }
+  }
+  // The fast compartments are that empty over these minutes.
+  EXPECT_GT(nearly_empty, STEPS);
 }
 
 TEST(PhysiologySettings, KeepOnlyTheAcceptedAnswer) {

@@ -20,6 +20,8 @@
 #include "model/kernel.hpp"
 #include "model/oxygen_exposure.hpp"
 #include "model/started_state.hpp"
+#include "shell/environment_settings.hpp"
+#include "shell/gas_settings.hpp"
 #include "platform/format.hpp"
 #include "platform/recording_canvas.hpp"
 #include "shell/settings_cases.hpp"
@@ -399,10 +401,16 @@ TEST(StateFileRoundTrip, TheGasesAtTheQuestionsEdgesComeBack) {
       // Written O2: 1.000 He: .001; then a long stay, whose helium PDIS
       // would be 0 x Inf.
       {"M\n.9995\n.0005\nD\n30.\n20.\n", 0.0, "A\n27.\nD\n27.\n3000.\nA\n24.\n"},
-      // A nitrogen fraction a trace below 0, on heliox at 100 m: the
-      // nitrogen tensions follow it below 0.
-      // The file keeps 0.123 and .877 of the gas.
-      {"M\n.12312\n.87689\nD\n100.\n120.\n", testing::state_after("M\n.123\n.877\n").FN2, "A\n80.\nRE\n"},
+      // Oxygen and helium add up to 1.00001, the most the question takes:
+      // no nitrogen. The file keeps 0.123 and .877 of the gas.
+      {"M\n.12312\n.87689\nD\n100.\n120.\n", 0.0, "A\n80.\nRE\n"},
+      // The same with a trace of helium, after a stay at the surface and a
+      // short dive, and a higher oxygen consumption.
+      {"W\n4.0\n4.5\nM\n.99989\n.00012\nD\n0.\n30.\nD\n45.\n5.\n", 0.0, "A\n42.\nRE\n"},
+      // Oxygen, a deep heliox dive at the sum 1.00001, and oxygen again: the
+      // helium tensions fall to 0 beside no nitrogen.
+      {"NC\n4\nM\n1.\n0.\nD\n0.\n1600.\nM\n.01\n.99001\nD\n500.\n240.\nM\n1.\n0.\nD\n0.\n300.\n", 0.0,
+       "D\n30.\n20.\nA\n27.\nRE\n"},
   };
   for (const Case& c : cases) {
     TempHome home;
@@ -415,10 +423,10 @@ TEST(StateFileRoundTrip, TheGasesAtTheQuestionsEdgesComeBack) {
     for (const char* bad : {"Inf", "NaN", "nan", "inf"})
       EXPECT_EQ(continued.output.find(bad), std::string::npos) << c.dive << bad;
   }
-  // The trace is in the file.
+  // No trace of nitrogen is in the file.
   TempHome home;
   run_session("first\nM\n.12312\n.87689\nD\n100.\n120.\nF\nDIVE\nW\nQ\n", home.path());
-  EXPECT_NE(home.read("PROT/DIVE    .TXT").find("  Nr.:  1-0.0001 P N2 9.4187 P He"), std::string::npos);
+  EXPECT_NE(home.read("PROT/DIVE    .TXT").find("  Nr.:  1 0.0000 P N2 9.4187 P He"), std::string::npos);
 }
 
 struct BadFile {
@@ -497,24 +505,31 @@ TEST(StateFileRead, ABadFileChangesNothing) {
        "  Datei BAD     .TXT: Zeile  5, DIVETIME (Spalten 69-76) unzulaessig - nichts geladen!"},
       {"dive time shorter than its last segment", with_line(4, 69, "    24.9"),
        "  Datei BAD     .TXT: Zeile  5, DIVETIME (Spalten 69-76) unzulaessig - nichts geladen!"},
-      // The alveolar pressure at the surface is below 0: the pair is named
-      // by its second field.
+      // The alveolar pressure at the surface is below 0, at the air pressure
+      // of the file or at the lowest that L takes (0.4 bar): the pair is
+      // named by its second field.
       {"quotient a little below 0", with_line(1, 33, "-.001"),
        "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
       {"air pressure 0.001", with_line(1, 13, "0.001"),
        "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
+      {"quotient -0.1, below 0 only after L 0.4", with_line(1, 33, "-.100"),
+       "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
+      {"quotient -0.186, below 0 just at L 0.4", with_line(1, 33, "-.186"),
+       "  Datei BAD     .TXT: Zeile  2, RQ (Spalten 33-37) unzulaessig - nichts geladen!"},
+      // A tension below 0 beyond any trace the gas question could leave
+      // (-0.0141 bar and lower).
       {"tensions of opposite signs", with_line(6, 10, " 0.4245 P N2-0.5050"),
        "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
-      {"helium below 0, more than a tenth of the nitrogen", with_line(21, 10, " 1.0000 P N2-0.1001"),
+      {"helium just beyond a trace", with_line(21, 10, " 1.0000 P N2-0.0141"),
        "  Datei BAD     .TXT: Zeile 22, PHE(16) (Spalten 22-28) unzulaessig - nichts geladen!"},
-      {"nitrogen below 0, more than a tenth of the helium", with_line(21, 10, "-0.1001 P N2 1.0000"),
-       "  Datei BAD     .TXT: Zeile 22, PHE(16) (Spalten 22-28) unzulaessig - nichts geladen!"},
+      {"nitrogen just beyond a trace", with_line(21, 10, "-0.0141 P N2 1.0000"),
+       "  Datei BAD     .TXT: Zeile 22, PN2(16) (Spalten 10-16) unzulaessig - nichts geladen!"},
+      {"nitrogen a tenth below the helium", with_line(11, 10, "-0.0790 P N2 0.7900"),
+       "  Datei BAD     .TXT: Zeile 12, PN2(6) (Spalten 10-16) unzulaessig - nichts geladen!"},
       {"a tension of 0 beside a negative one", with_line(6, 10, " 0.0000 P N2-0.5000"),
        "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
-      {"a negative tension beside one of 0", with_line(6, 10, "-0.0001 P N2 0.0000"),
-       "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
       {"tensions both below 0", with_line(6, 10, "-0.5000 P N2-0.1000"),
-       "  Datei BAD     .TXT: Zeile  7, PHE(1) (Spalten 22-28) unzulaessig - nichts geladen!"},
+       "  Datei BAD     .TXT: Zeile  7, PN2(1) (Spalten 10-16) unzulaessig - nichts geladen!"},
   };
   for (const BadFile& c : cases) {
     TempHome home;
@@ -550,8 +565,10 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
       {"minute volume 0.1", 1, 24, " 0.1", [](const DiveState& s) { return s.AMV; }, 0.1},
       {"minute volume below 0", 1, 24, "-9.9", [](const DiveState& s) { return s.AMV; }, -9.9},
       {"quotient 0.001", 1, 33, "0.001", [](const DiveState& s) { return s.RQ; }, 0.001},
-      // The surface alveolar pressure is still 0.781 bar.
+      // The surface alveolar pressure is still 0.231 bar at the lowest air
+      // pressure L takes, and 0.0006 bar with -0.187.
       {"quotient below 0", 1, 33, "-1.00", [](const DiveState& s) { return s.RQ; }, -1.0},
+      {"quotient -0.187", 1, 33, "-.187", [](const DiveState& s) { return s.RQ; }, -0.187},
       {"quotient 99.999", 1, 33, "99999", [](const DiveState& s) { return s.RQ; }, 99.999},
       {"ascent rate 0.01", 1, 64, "  0.01", [](const DiveState& s) { return s.ASCRATE; }, 0.01},
       {"ascent rate 999.99", 1, 64, "999.99", [](const DiveState& s) { return s.ASCRATE; }, 999.99},
@@ -576,14 +593,16 @@ TEST(StateFileRead, StoresWhatNoQuestionWouldTakeAsRead) {
        [](const DiveState& s) { return s.DIVETIME - s.TIME; }, 0.0},
       {"tensions of 99.9999 bar", 21, 10, "99.9999 P N299.9999", [](const DiveState& s) { return s.PHE[16]; },
        99.9999},
-      // The trace of a nitrogen fraction below 0 on heliox, and the most a
-      // tension may lie below 0 beside the other.
+      // The trace that a nitrogen fraction below 0 left in files of earlier
+      // runs, read as 0: at most 0.00001 of the deepest alveolar pressure a
+      // typed dive breathes, 1401.6 bar, rounded to four decimals.
       {"nitrogen a little below 0 beside helium", 21, 10, "-0.0001", [](const DiveState& s) { return s.PN2[16]; },
-       -0.0001},
-      {"nitrogen below 0, not quite a tenth of the helium", 21, 10, "-0.0999",
-       [](const DiveState& s) { return s.PN2[16]; }, -0.0999},
-      {"helium below 0, not quite a tenth of the nitrogen", 21, 10, " 1.0000 P N2-0.0999",
-       [](const DiveState& s) { return s.PHE[16]; }, -0.0999},
+       0.0},
+      {"the deepest nitrogen trace", 21, 10, "-0.0140", [](const DiveState& s) { return s.PN2[16]; }, 0.0},
+      {"the deepest helium trace", 21, 10, " 1.0000 P N2-0.0140", [](const DiveState& s) { return s.PHE[16]; },
+       0.0},
+      {"traces of both gases", 21, 10, "-0.0001 P N2-0.0001", [](const DiveState& s) { return s.PN2[16] + s.PHE[16]; },
+       0.0},
       {"no nitrogen tension", 7, 10, " 0.0000", [](const DiveState& s) { return s.PN2[2]; }, 0.0},
       {"no helium tension", 8, 22, " 0.0000", [](const DiveState& s) { return s.PHE[3]; }, 0.0},
       {"no tension of either gas", 9, 10, " 0.0000 P N2 0.0000",
@@ -656,6 +675,11 @@ DiveState after_segment(DiveState st, double t) {
   return st;
 }
 
+// A value a diver can read: not infinite, not a number, nor held within the
+// doubles where it lies beyond them (RE's exponentials stay at the largest
+// double, and their figures come out within a few powers of ten of it).
+bool is_a_figure(double v) { return std::isfinite(v) && std::fabs(v) < 1e300; }
+
 // RE after a D at 30 m that ends where the two tensions of compartment 6 add
 // up to 0 on their way from a negative sum to a positive one, or back: the
 // worse of the two ends of that moment. There the mixture of the
@@ -674,11 +698,28 @@ double tqr_where_the_sum_passes_zero(const DiveState& st) {
   }
   const double one = risk_estimates(after_segment(st, below)).TQR1;
   const double other = risk_estimates(after_segment(st, above)).TQR1;
-  return std::isfinite(one) ? other : one;
+  return is_a_figure(one) ? other : one;
+}
+
+// D: a segment and the tissue update.
+void segment(DiveState& st, Platform& p) {
+  depth_time_segment(st, p);
+  segment_saturation(st, p);
+}
+
+// The handlers run in turn on the typed lines from the state st; NaN when
+// A's PDIS lines print a value that is not a figure.
+double pdis_after(DiveState st, std::vector<std::string> typed,
+                  std::initializer_list<void (*)(DiveState&, Platform&)> handlers) {
+  FakePlatform p(std::move(typed), std::filesystem::path());
+  for (auto handler : handlers) handler(st, p);
+  const std::string shown = p.output();
+  EXPECT_NE(shown.find("PDIS fuer TAU"), std::string::npos) << shown;
+  return shown.find("Inf") != std::string::npos || shown.find("NaN") != std::string::npos ? std::nan("") : 0.0;
 }
 
 // What each refusal of R protects: the computation, fed with a value of the
-// refused kind in a state as the program leaves it, gives no finite number.
+// refused kind in a state as the program leaves it, gives no figure.
 // (A negative oxygen, helium or nitrogen fraction is itself the fault.)
 TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
   using testing::StartedState;
@@ -746,6 +787,22 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
          MixedCoefficients m = mix(0.4245, -0.505);
          return m_value(1.013, m.a, m.b);
        }},
+      {"a nitrogen tension a tenth below the helium one, beyond any trace: on oxygen with the least helium "
+       "the gas question takes, the helium PDIS of A",
+       [] {
+         DiveState st = testing::state_after("D\n30.\n20.\n");
+         st.DIVETIME = 9999.9, st.PN2[6] = -0.079, st.PHE[6] = 0.79;
+         return pdis_after(st, {".99989", ".00012", "0.", "85.", "30.", ".1", "27."},
+                           {set_gas_mix, segment, segment, ascent_to_stage});
+       }},
+      {"an RQ whose surface alveolar pressure is below 0 only at a lower air pressure (-0.1 with 1.013 bar, "
+       "then L 0.45): the helium PDIS of A",
+       [] {
+         DiveState st = testing::state_after("M\n.18\n.45\nD\n30.\n20.\n");
+         st.RQ = -0.1;
+         return pdis_after(st, {".45", "0.", "99999.", "30.", "2.5", "27."},
+                           {set_air_pressure, segment, segment, ascent_to_stage});
+       }},
       {"a tension of 0 beside a negative one: the first D on air passes their sum through 0, RE's TQR I",
        [] {
          DiveState st = StartedState{}.st;
@@ -803,7 +860,7 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
          return risk_estimates(st).TQR1;
        }},
   };
-  for (const Case& c : cases) EXPECT_FALSE(std::isfinite(c.computed())) << c.refusal;
+  for (const Case& c : cases) EXPECT_FALSE(is_a_figure(c.computed())) << c.refusal;
 }
 
 // An empty file and a missing one (which the read creates empty) send the

@@ -59,6 +59,33 @@ SessionResult run_session(const std::string& input, const std::filesystem::path&
   return r;
 }
 
+std::string save_and_read_back(const std::string& typed, const TempHome& home) {
+  auto screen_end = [](const std::string& output) { return output.substr(output.size() - std::min<size_t>(output.size(), 400)); };
+  SessionResult saved = run_session(typed + "F\nSTATE\nW\nQ\n", home.path());
+  if (!std::filesystem::exists(home.prot("STATE   .TXT"))) {
+    const bool too_wide = saved.output.find("zu breit - nichts gespeichert!") != std::string::npos;
+    const bool below_the_columns = (saved.state.ASCRATE < 0.005 || saved.state.FO2 < 0.0005) &&
+                                   saved.output.find("unzulaessig - nichts gespeichert!") != std::string::npos;
+    return too_wide || below_the_columns ? "" : "not saved:\n" + screen_end(saved.output);
+  }
+  SessionResult read = run_session("next\nF\nSTATE\nR\nQ\n", home.path());
+  return read.output.find("nichts geladen") == std::string::npos ? "" : "not read back:\n" + screen_end(read.output);
+}
+
+std::string first_non_figure(const std::string& text) {
+  // "Inf" counts where it ends a field, before a blank or at the line end:
+  // the help text's "Info" is no figure.
+  auto ends_with_inf = [](const std::string& line) {
+    return line.size() >= 3 && line.compare(line.size() - 3, 3, "Inf") == 0;
+  };
+  for (const std::string& line : split_lines(text)) {
+    if (ends_with_inf(line)) return line;
+    for (const char* bad : {"Inf ", "Infinity", "NaN", "nan"})
+      if (line.find(bad) != std::string::npos) return line;
+  }
+  return "";
+}
+
 std::string line_diff(const std::string& expected, const std::string& actual) {
   if (expected == actual) return "";
   std::vector<std::string> e = split_lines(expected), a = split_lines(actual);

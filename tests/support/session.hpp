@@ -40,6 +40,18 @@ SessionResult run_session(const std::string& input, const std::filesystem::path&
 
 std::vector<std::string> split_lines(const std::string& text);
 
+// Types the lines of a session (without its program end), then F, STATE, W,
+// Q; where W wrote the file, reads it back with F, STATE, R in a new start.
+// "" when the dive came back, or when W said why it could not be saved: a
+// value too wide for its columns, or an ascent rate below 0.005 m/min (AR
+// takes 0.0001) or an oxygen fraction below 0.0005, which the columns hold
+// as 0 and R refuses. Otherwise what went wrong, with the end of the screen.
+std::string save_and_read_back(const std::string& typed, const TempHome& home);
+
+// Where the text shows a value that is not a figure (Infinity, Inf, NaN), the
+// line; "" when there is none.
+std::string first_non_figure(const std::string& text);
+
 // Replaces the calling child process with the built program, with the data
 // folder `home`, its standard descriptors as the child set them and the
 // signals as a shell leaves them for the programs it starts; returns only
