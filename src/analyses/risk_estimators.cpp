@@ -54,8 +54,10 @@ double eod_value(const EodParameters& e, double X, double DIVETIME) {
 
 // q(B x G) + (1 - q(exp(-(R x DIVETIME)))) x factor, binary128. A negative
 // rate (R + dR after a long stay before the ascent) lets the exponential
-// overflow, a tiny b of a coefficient file the exponential in G: the value
-// then stays at the largest double of its sign and prints as asterisks.
+// overflow, a tiny b of a coefficient file the exponential in G: each stays
+// at the largest double, the value comes out far beyond any field and prints
+// as asterisks, and where it lies beyond the doubles itself, it stays at the
+// largest double of its sign.
 double otf_value(double B, double G, double R, double DIVETIME, double factor) {
   return to_double_within_range(q(B * G) + (1.0Q - q(exp_within_range(-(R * DIVETIME)))) * q(factor));
 }

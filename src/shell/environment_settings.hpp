@@ -10,6 +10,7 @@ namespace orva {
 // double nearest 0.4 lies above the binary128 nearest 0.4, so 0.4 itself is
 // the lowest it takes.
 constexpr double LOWEST_AIR_PRESSURE = 0.4;
+
 void set_air_pressure(DiveState& st, Platform& p);
 void set_water_density(DiveState& st, Platform& p);
 void set_water_temperature(DiveState& st, Platform& p);

@@ -420,8 +420,7 @@ TEST(StateFileRoundTrip, TheGasesAtTheQuestionsEdgesComeBack) {
     EXPECT_EQ(read.output.find("nichts geladen"), std::string::npos) << c.dive;
     EXPECT_EQ(read.state.FN2, c.FN2) << c.dive;
     SessionResult continued = run_session(std::string("second\nF\nDIVE\nR\n") + c.after + "Q\n", home.path());
-    for (const char* bad : {"Inf", "NaN", "nan", "inf"})
-      EXPECT_EQ(continued.output.find(bad), std::string::npos) << c.dive << bad;
+    EXPECT_EQ(testing::first_non_figure(continued.output), "") << c.dive;
   }
   // No trace of nitrogen is in the file.
   TempHome home;

@@ -60,7 +60,9 @@ SessionResult run_session(const std::string& input, const std::filesystem::path&
 }
 
 std::string save_and_read_back(const std::string& typed, const TempHome& home) {
-  auto screen_end = [](const std::string& output) { return output.substr(output.size() - std::min<size_t>(output.size(), 400)); };
+  auto screen_end = [](const std::string& output) {
+    return output.substr(output.size() - std::min<size_t>(output.size(), 400));
+  };
   SessionResult saved = run_session(typed + "F\nSTATE\nW\nQ\n", home.path());
   if (!std::filesystem::exists(home.prot("STATE   .TXT"))) {
     const bool too_wide = saved.output.find("zu breit - nichts gespeichert!") != std::string::npos;
