@@ -714,7 +714,7 @@ double pdis_after(DiveState st, std::vector<std::string> typed,
   for (auto handler : handlers) handler(st, p);
   const std::string shown = p.output();
   EXPECT_NE(shown.find("PDIS fuer TAU"), std::string::npos) << shown;
-  return shown.find("Inf") != std::string::npos || shown.find("NaN") != std::string::npos ? std::nan("") : 0.0;
+  return testing::first_non_figure(shown).empty() ? 0.0 : std::nan("");
 }
 
 // What each refusal of R protects: the computation, fed with a value of the
@@ -772,7 +772,7 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
          DiveState st = StartedState{}.st;
          st.PRT = 20.0, st.MAXDEPTH = 30.0, st.TIME = -1.0;
          std::string shown = testing::console_of(dciem_stress_indices, st, {"0"});
-         return shown.find("NaN") != std::string::npos ? std::nan("") : 0.0;
+         return testing::first_non_figure(shown).empty() ? 0.0 : std::nan("");
        }},
       {"MAXDEPTH below 0: the DCIEM index over the ascent time",
        [] {
@@ -824,11 +824,10 @@ TEST(StateFileRefusals, EachKeepsAComputationFromFailing) {
        }},
       {"DIVETIME below 0: A's PDIS",
        [] {
-         StartedState s({"12."});
-         s.st.DEPTH = s.st.MAXDEPTH = 30.0;
-         s.st.DIVETIME = -99999.9;
-         ascent_to_stage(s.st, s.p);
-         return s.p.output().find("Inf") != std::string::npos ? std::nan("") : 0.0;
+         DiveState st = StartedState{}.st;
+         st.DEPTH = st.MAXDEPTH = 30.0;
+         st.DIVETIME = -99999.9;
+         return pdis_after(st, {"12."}, {ascent_to_stage});
        }},
       {"DIVETIME below 0: RE's OTF one D after A, with the time before the ascent",
        [] {
